@@ -1,0 +1,67 @@
+// Start-up and the road of one frame. The order of these calls is the contract between the
+// parts of the game: each may rely on everything that comes before it in the frame.
+#include "app/game.h"
+
+#include "board/layout_file.h"
+#include "render/board_draw.h"
+#include "render/sprites.h"
+
+namespace pel {
+
+bool startGame(Game& game, Kit& kit) {
+    game = Game{};
+    kit.waitMs(10);
+    loadNails(game.nails);
+    game.walls = startWalls();
+    game.ball.image = kit.loadImage("Graph/function/ball.png");
+    game.shooter = startShooter(kit.loadImage("Graph/function/shooter.png"));
+    game.counterFont = initPockets(game.pockets, kit);
+    return kit.present() == 0;
+}
+
+void simulateFrame(Game& game, Random& rng, int typed) {
+    editorStep(Editor{game.nails, game.guide, game.entry, game.keys, game.mouse}, typed);
+    if (game.ball.active != 1) {
+        if (game.keys.count[kKeySpace] == 1) {
+            launchBall(game.shooter, game.ball, rng);
+            game.shooter.moving = 0;
+        } else if (game.shooter.moving == 1) {
+            sweepShooter(game.shooter);
+        }
+    } else {
+        stepBall(game.ball, game.nails, game.walls, game.pockets, game.keys, game.shooter);
+        settlePockets(game.pockets);
+    }
+}
+
+void drawFrame(const Game& game, Kit& kit) {
+    drawPocketCounters(game.pockets, game.counterFont, kit);
+    drawBoard(BoardView{game.nails, game.walls, game.guide, game.entry, game.mouse}, kit);
+    // Read again after the simulation: a ball launched this frame is drawn at the shooter, a
+    // ball removed this frame is not drawn.
+    if (game.ball.active == 1) drawSprite(kit, game.ball.image, game.ball.x, game.ball.y, 0);
+    drawSprite(kit, game.shooter.image, game.shooter.x, game.shooter.y, kShooterLift);
+}
+
+FrameResult runFrame(Game& game, Kit& kit) {
+    // pump (the kit fills its character queue here), clear
+    if (kit.processMessages() != 0) return {FrameEnd::Closed, false, {}};
+    if (kit.clearScreen() != 0) return {FrameEnd::Failed, false, {}};
+    // sample: the one reading of the keys, buttons and pointer for the whole frame
+    sampleInput(kit, game.keys, game.mouse);
+    // edit, shoot or step, settle: at most one typed character reaches the editor per frame
+    int typed = kit.takeChar();
+    kit.clearChars();
+    simulateFrame(game, kit, typed);
+    // draw
+    drawFrame(game, kit);
+    // save-or-present: the frame of an Escape is drawn but never shown
+    if (game.keys.count[kKeyEscape] == 1) {
+        SaveResult saved = saveNails(game.nails);
+        return {FrameEnd::Escape, saved.ok, saved.error};
+    }
+    if (kit.present() != 0) return {FrameEnd::Failed, false, {}};
+    return {FrameEnd::Running, false, {}};
+}
+
+}  // namespace pel

@@ -1,0 +1,37 @@
+// Held-frame counters. There is no cap and no debouncing: a press between two samples is never
+// seen, because the kit reports the state of the moment, not a queue of presses.
+#include "app/input.h"
+
+#include "platform/kit.h"
+
+namespace pel {
+
+namespace {
+int32_t counted(int32_t counter, bool down) {
+    // Counting past INT32_MAX is left open by the design; holding there keeps it well defined.
+    if (!down) return 0;
+    return counter == INT32_MAX ? counter : counter + 1;
+}
+}  // namespace
+
+void countKeys(KeyCounters& keys, const uint8_t state[256]) {
+    for (int code = 0; code < 256; ++code) keys.count[code] = counted(keys.count[code], state[code] != 0);
+}
+
+void countButtons(MouseState& mouse, int mask) {
+    for (int i = 0; i < 3; ++i) mouse.buttons[i] = counted(mouse.buttons[i], (mask & (1 << i)) != 0);
+}
+
+void sampleInput(Kit& kit, KeyCounters& keys, MouseState& mouse) {
+    uint8_t state[256];
+    kit.keyboardState(state);
+    countKeys(keys, state);
+    int x = 0;
+    int y = 0;
+    kit.mousePosition(x, y);
+    mouse.x = x;
+    mouse.y = y;
+    countButtons(mouse, kit.mouseButtons());
+}
+
+}  // namespace pel

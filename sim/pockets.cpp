@@ -1,0 +1,48 @@
+// Pocket detection and settling.
+#include "sim/pockets.h"
+
+#include "sim/ball.h"
+
+namespace pel {
+
+void configurePockets(PocketTable& pockets) {
+    for (int i = 0; i < kPocketCount; ++i) {
+        Pocket& p = pockets.pocket[i];
+        p.enabled = 1;
+        p.x = 200.0 + 48.0 * i;
+        p.y = 490.0;
+    }
+}
+
+FontHandle initPockets(PocketTable& pockets, Kit& kit) {
+    configurePockets(pockets);
+    // "MS Gothic" in the Japanese code page; the kit finds the nearest Japanese gothic face.
+    return kit.createFont("MS Gothic:lang=ja", 25, 5, 2);
+}
+
+void detectPockets(PocketTable& pockets, Ball ball) {
+    for (Pocket& p : pockets.pocket) {
+        if (p.enabled != 1) continue;
+        double dx = ball.x - p.x;
+        double dy = ball.y - p.y;
+        // A NaN distance fails the comparison, so it never counts.
+        if (dy * dy + dx * dx <= kCaptureRadiusSquared && p.inside == 0) {
+            p.hits += 1;
+            p.inside = 1;
+        }
+    }
+}
+
+void settlePockets(PocketTable& pockets) {
+    for (Pocket& p : pockets.pocket) {
+        if (p.enabled != 1) continue;
+        if (p.inside == 1) {
+            p.inside = 0;
+        } else {
+            if (p.hits >= 1) p.total += 1;
+            p.hits = 0;
+        }
+    }
+}
+
+}  // namespace pel

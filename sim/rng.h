@@ -1,0 +1,26 @@
+// The random generator: splitmix64, small, fast and the same on every machine, so that a seed
+// names one sequence of launches everywhere.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit.h"
+
+namespace pel {
+
+class Rng final : public Random {
+public:
+    explicit Rng(uint64_t seed = 1) : state_(seed) {}
+    // The generator of ball number index under a run's seed: independent of how balls are
+    // spread over threads.
+    static Rng forBall(uint64_t seed, uint64_t index);
+
+    uint64_t next();
+    int random(int n) override;
+    void reseed(uint64_t seed) { state_ = seed; }
+
+private:
+    uint64_t state_;
+};
+
+}  // namespace pel
