@@ -19,6 +19,17 @@ bool startGame(Game& game, Kit& kit) {
     return kit.present() == 0;
 }
 
+void startWithoutKit(Game& game, const NailTable& layout) {
+    game = Game{};
+    game.nails = layout;
+    cullNails(game.nails);
+    game.walls = startWalls();
+    game.ball.image = -1;
+    game.shooter = startShooter(-1);
+    configurePockets(game.pockets);
+    game.counterFont = -1;
+}
+
 void simulateFrame(Game& game, Random& rng, int typed) {
     editorStep(Editor{game.nails, game.guide, game.entry, game.keys, game.mouse}, typed);
     if (game.ball.active != 1) {

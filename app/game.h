@@ -47,6 +47,11 @@ struct FrameResult {
 // the shooter, the pockets and their font, then one present. false when that present failed.
 bool startGame(Game& game, Kit& kit);
 
+// The same tables without a kit, for headless runs that draw nothing: the given layout, culled
+// as the first frame would cull it, the walls, the shooter at its start, the pockets; no images
+// and no font.
+void startWithoutKit(Game& game, const NailTable& layout);
+
 // The simulation of one frame after input sampling: editor, then launch or sweep, or the ball
 // step and settling. typed is the character this frame's editor receives (0 for none).
 void simulateFrame(Game& game, Random& rng, int typed);

@@ -72,15 +72,17 @@ void parseNails(const char* bytes, size_t size, NailTable& nails) {
     }
 }
 
-void loadNails(NailTable& nails, const char* path) {
+bool loadNails(NailTable& nails, const char* path) {
     FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return;
+    if (f == nullptr) return false;
     std::vector<char> bytes;
     char chunk[4096];
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    bool readable = std::ferror(f) == 0;
     std::fclose(f);
     parseNails(bytes.data(), bytes.size(), nails);
+    return readable;
 }
 
 size_t formatNails(const NailTable& nails, char* out, size_t capacity) {

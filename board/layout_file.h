@@ -19,8 +19,9 @@ inline constexpr size_t kLayoutMaxBytes = kNailSlots * 37;
 // 32-bit range are clamped to it. Slots not reached keep their contents.
 void parseNails(const char* bytes, size_t size, NailTable& nails);
 
-// Reads the file at path into nails; a missing or unreadable file leaves nails as they are.
-void loadNails(NailTable& nails, const char* path = kLayoutFile);
+// Reads the file at path into nails; a missing or unreadable file leaves nails as they are and
+// gives false (the game starts with an empty board then; the tools report it).
+bool loadNails(NailTable& nails, const char* path = kLayoutFile);
 
 // The file's exact bytes for a table; returns the number written into out (no NUL).
 size_t formatNails(const NailTable& nails, char* out, size_t capacity);

@@ -13,9 +13,9 @@ namespace pel {
 
 // A forced random value outside 0..n for the n a draw asks for.
 struct ForcedDrawError : std::runtime_error {
-    ForcedDrawError(int value, int n, int tag)
-        : std::runtime_error("forced draw " + std::to_string(value) + " is outside 0.." + std::to_string(n)),
-          value(value), n(n), tag(tag) {}
+    ForcedDrawError(int forced, int limit, int forcedTag)
+        : std::runtime_error("forced draw " + std::to_string(forced) + " is outside 0.." + std::to_string(limit)),
+          value(forced), n(limit), tag(forcedTag) {}
     int value;
     int n;
     int tag;  // what the caller passed with the value (a script's line number)

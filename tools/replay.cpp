@@ -1,0 +1,75 @@
+// The replay driver: sets the headless kit's input as the script says and runs the game's own
+// frame function; it never steps the game any other way.
+#include "tools/replay.h"
+
+#include "platform/headless_kit.h"
+
+namespace pel {
+
+namespace {
+
+void press(HeadlessKit& kit, const Control& c, bool down) {
+    if (c.isButton) {
+        kit.setButton(c.index, down);
+    } else {
+        kit.setKey(c.index, down);
+    }
+}
+
+}  // namespace
+
+ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, HeadlessKit& kit) {
+    ReplayOutcome out{0, "script", false, {}};
+    for (const Directive& d : script) if (d.op == Op::Seed) kit.seed(d.seed);
+    startGame(game, kit);
+
+    auto runOne = [&]() {
+        FrameResult r = runFrame(game, kit);
+        if (r.end != FrameEnd::Closed) ++out.frames;
+        switch (r.end) {
+            case FrameEnd::Running: return true;
+            case FrameEnd::Escape:
+                out.end = "escape";
+                out.saved = r.saved;
+                out.saveError = r.error;
+                return false;
+            case FrameEnd::Closed:
+            case FrameEnd::Failed: out.end = "close"; return false;
+        }
+        return false;
+    };
+
+    for (const Directive& d : script) {
+        try {
+            switch (d.op) {
+                case Op::Seed: break;  // taken before start-up
+                case Op::Rand:
+                    for (int v : d.values) kit.forceRandom(v, d.line);
+                    break;
+                case Op::Mouse: kit.setMouse(d.values[0], d.values[1]); break;
+                case Op::Down: press(kit, d.control, true); break;
+                case Op::Up: press(kit, d.control, false); break;
+                case Op::Type:
+                    for (char c : d.text) kit.queueChar(static_cast<unsigned char>(c));
+                    break;
+                case Op::Char: kit.queueChar(d.values[0]); break;
+                case Op::Frame:
+                    for (int i = 0; i < d.values[0]; ++i) {
+                        if (!runOne()) return out;
+                    }
+                    break;
+                case Op::Close:
+                    // The next pump reports the close at once: that frame ends the program.
+                    kit.closeWindow();
+                    runOne();
+                    return out;
+            }
+        } catch (const ForcedDrawError& e) {
+            throw ScriptError(e.tag, "rand value " + std::to_string(e.value) + " is outside 0.." +
+                                         std::to_string(e.n) + " for the draw that took it");
+        }
+    }
+    return out;
+}
+
+}  // namespace pel

@@ -1,0 +1,81 @@
+// The replay sub-command's options: the script is read and parsed before the game starts, so
+// bad input writes nothing.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/headless_kit.h"
+#include "tools/commands.h"
+#include "tools/game_json.h"
+#include "tools/replay.h"
+
+namespace pel {
+
+namespace {
+
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+int replay(const std::string& scriptPath, const std::string& dir, const std::string& pngOption) {
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) return usageError("cannot read script '" + scriptPath + "'");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<Directive> script;
+    try {
+        script = parseScript(text.str());
+    } catch (const ScriptError& e) {
+        return usageError(scriptPath + ": " + e.what());
+    }
+    std::string png = absolute(pngOption);
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) return usageError("--dir: cannot enter '" + dir + "'");
+
+    HeadlessKit kit;
+    if (!kit.ok()) {
+        std::fprintf(stderr, "pelmora-sim: cannot start the headless kit: %s\n", kit.error().c_str());
+        return 1;
+    }
+    static Game game;
+    ReplayOutcome outcome;
+    try {
+        outcome = runReplay(script, game, kit);
+    } catch (const ScriptError& e) {
+        return usageError(scriptPath + ": " + e.what());
+    }
+    int status = 0;
+    if (outcome.end == "escape" && !outcome.saved) {
+        std::fprintf(stderr, "pelmora-sim: %s\n", outcome.saveError.c_str());
+        status = 1;
+    }
+    if (!png.empty() && !kit.savePng(png.c_str())) {
+        std::fprintf(stderr, "pelmora-sim: --png: cannot write '%s'\n", pngOption.c_str());
+        status = 1;
+    }
+    std::printf("%s\n", replayJson(game, outcome).dump().c_str());
+    return status;
+}
+
+}  // namespace
+
+void addReplayCommand(CLI::App& app, Command& run) {
+    struct Options {
+        std::string script;
+        std::string dir;
+        std::string png;
+    };
+    auto o = std::make_shared<Options>();
+    CLI::App* cmd = app.add_subcommand("replay", "Replay a scripted session through the game's frame loop.");
+    cmd->add_option("SCRIPT", o->script, "Script file, one directive a line")->required();
+    cmd->add_option("--dir", o->dir, "Working directory of the game (layout file, sprites)");
+    cmd->add_option("--png", o->png, "Write the last frame drawn as a PNG");
+    cmd->callback([o, &run] { run = [o] { return replay(o->script, o->dir, o->png); }; });
+}
+
+}  // namespace pel
