@@ -1,0 +1,146 @@
+// Replays through the game's own frame function: a whole session compared with values worked
+// out by hand (the ball's one free frame by a separate evaluation of the motion formulas), and
+// the script parser's refusals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless_kit.h"
+#include "tools/game_json.h"
+#include "tools/replay.h"
+#include "tools/script.h"
+
+namespace pel {
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class InTempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() / ("pelmora-replay-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path old_;
+    std::filesystem::path dir_;
+};
+
+using ReplaySession = InTempDir;
+
+TEST_F(ReplaySession, EditsLaunchesRemovesAndSaves) {
+    auto script = parseScript(readFile(std::filesystem::path(PELMORA_TEST_DATA) / "session.txt"));
+    static Game game;
+    HeadlessKit kit(false);
+    ASSERT_TRUE(kit.ok()) << kit.error();
+    ReplayOutcome out = runReplay(script, game, kit);
+
+    auto json = replayJson(game, out);
+    EXPECT_EQ(json["frames"], 17);
+    EXPECT_EQ(json["end"], "escape");
+    EXPECT_EQ(json["saved"], true);
+    // Launched at phase 73 from x = 294.9644855574672, then one frame of free flight.
+    EXPECT_EQ(json["ball"], nlohmann::ordered_json::parse(
+                                R"({"active":0,"x":295.46448555746673,"y":48.164470588235304,"vx":0.5,"vy":9.305882352941207})"));
+    EXPECT_EQ(json["shooter"], nlohmann::ordered_json::parse(R"({"x":291.29874257261827,"phase":75,"moving":1})"));
+    EXPECT_EQ(json["guide"], nlohmann::ordered_json::parse(R"({"mode":0,"x":300.0,"y":200.0})"));
+    EXPECT_EQ(json["entry"], nlohmann::ordered_json::parse(R"({"active":0,"text":""})"));
+    EXPECT_EQ(json["pockets"].size(), 6u);
+    for (const auto& p : json["pockets"]) EXPECT_EQ(p, nlohmann::ordered_json::parse(R"({"total":0,"hits":0,"inside":0})"));
+
+    std::string expected = "1,300,200\r\n0,340,200\r\n1,120,45\r\n";
+    for (int i = 3; i < 150; ++i) expected += "0,0,0\r\n";
+    EXPECT_EQ(readFile("nailData.dat"), expected);
+    EXPECT_EQ(kit.presents(), 1 + 16) << "start-up's present and every frame but the last";
+}
+
+TEST_F(ReplaySession, CloseEndsAtOnceWithoutSaving) {
+    std::ofstream("nailData.dat", std::ios::binary) << "1,10,10\r\n";
+    static Game game;
+    HeadlessKit kit(false);
+    auto out = runReplay(parseScript("mouse 100 100\ndown lmb\nframe 2\nclose\nframe 5\n"), game, kit);
+    EXPECT_EQ(out.frames, 2);
+    EXPECT_EQ(out.end, "close");
+    EXPECT_FALSE(out.saved);
+    EXPECT_EQ(readFile("nailData.dat"), "1,10,10\r\n");
+    EXPECT_EQ(game.nails.slot[1].active, 1) << "the edit happened but was never saved";
+}
+
+TEST_F(ReplaySession, ScriptRunningOutLeavesTheGameRunning) {
+    static Game game;
+    HeadlessKit kit(false);
+    auto out = runReplay(parseScript("frame 3\n"), game, kit);
+    EXPECT_EQ(out.frames, 3);
+    EXPECT_EQ(out.end, "script");
+    EXPECT_EQ(game.shooter.phase, 63);
+}
+
+TEST_F(ReplaySession, ForcedDrawOutOfRangeNamesItsLine) {
+    static Game game;
+    HeadlessKit kit(false);
+    // At x = 320 the launch draws random(100), random(50), random(30): 51 is too big for the second.
+    auto script = parseScript("frame 0\nrand 100 51 0\ndown space\nframe\n");
+    try {
+        runReplay(script, game, kit);
+        FAIL() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, 2);
+    }
+}
+
+TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"frame\nfly 3\n", 2},           {"mouse 1\n", 1},          {"mouse 1 2 3\n", 1},
+        {"mouse x 2\n", 1},              {"down shift\n", 1},       {"down key:256\n", 1},
+        {"up key:0x1G\n", 1},            {"char 256\n", 1},         {"char -1\n", 1},
+        {"frame -2\n", 1},               {"frame 1 2\n", 1},        {"rand\n", 1},
+        {"rand 1 x\n", 1},               {"type\n", 1},             {"type a b\n", 1},
+        {"\n\n# note\nseed\n", 4},       {"frame\nseed 3\n", 2},    {"close now\n", 1},
+        {"mouse 99999999999 0\n", 1},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseScript(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line, c.line) << c.text;
+        }
+    }
+}
+
+TEST(ScriptParser, ReadsEveryDirective) {
+    auto d = parseScript("seed 9 # first\nrand 1 2\nmouse -5 700\ndown key:0x39\nup rmb\ntype 12,3\nchar 0x10\nframe\nframe 4\nclose\n");
+    ASSERT_EQ(d.size(), 10u);
+    EXPECT_EQ(d[0].seed, 9u);
+    EXPECT_EQ(d[1].values, (std::vector<int>{1, 2}));
+    EXPECT_EQ(d[2].values, (std::vector<int>{-5, 700}));
+    EXPECT_FALSE(d[3].control.isButton);
+    EXPECT_EQ(d[3].control.index, 0x39);
+    EXPECT_TRUE(d[4].control.isButton);
+    EXPECT_EQ(d[4].control.index, 1);
+    EXPECT_EQ(d[5].text, "12,3");
+    EXPECT_EQ(d[6].values[0], 16);
+    EXPECT_EQ(d[7].values[0], 1);
+    EXPECT_EQ(d[8].values[0], 4);
+    EXPECT_EQ(d[9].op, Op::Close);
+}
+
+}  // namespace
+}  // namespace pel
