@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything with warnings as errors, and runs every test.
+# Installs what the tests need, builds everything with warnings as errors and runs every test;
+# then the format and lint checks, the whole suite again under the sanitizers, and the fuzzers
+# for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 cmake -S . -B build -G Ninja -DPELMORA_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
+bash scripts/lint.sh build
+bash scripts/sanitize.sh
+bash scripts/fuzz.sh
