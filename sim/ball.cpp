@@ -52,10 +52,7 @@ void Ball::collideNails(const NailTable& nails) {
     for (int i = 0; i < kNailSlots; ++i) {
         const Nail& n = nails.slot[i];
         if (n.active != 1) continue;
-        double nx = n.x;
-        double ny = n.y;
-        double d2 = (ny - y) * (ny - y) + (nx - x) * (nx - x);
-        if (d2 <= kNailContactSquared) chosen = i;
+        if (touchesNail(x, y, n.x, n.y)) chosen = i;
     }
     if (chosen < 0) return;
     bounceOffNail(*this, nails.slot[chosen].x, nails.slot[chosen].y);
@@ -93,17 +90,21 @@ bool outOfArea(const Ball& b) {
     return b.x < kRemoveLeft || b.x > kRemoveRight || b.y < kRemoveTop || b.y > kRemoveBottom;
 }
 
-void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
-              const KeyCounters& keys, Shooter& shooter) {
+void endFlightFrame(Ball& ball, const KeyCounters& keys, Shooter& shooter) {
+    if (outOfArea(ball) || keys.count[kKeyD] == 1) {
+        ball.active = 0;
+        shooter.moving = 1;
+    }
+}
+
+void stepBallLinear(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
+                    const KeyCounters& keys, Shooter& shooter) {
     // All 100 substeps always run; the bounds are looked at only once the frame is done.
     for (int i = 0; i < kSubsteps; ++i) {
         moveBall(ball, nails, walls);
         detectPockets(pockets, ball);
     }
-    if (outOfArea(ball) || keys.count[kKeyD] == 1) {
-        ball.active = 0;
-        shooter.moving = 1;
-    }
+    endFlightFrame(ball, keys, shooter);
 }
 
 }  // namespace pel

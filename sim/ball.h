@@ -39,6 +39,11 @@ struct Ball {
     void collideWalls(const WallTable& walls);
 };
 
+// The contact test of one nail at (nx, ny), its centre converted from the table's ints.
+inline bool touchesNail(double x, double y, double nx, double ny) {
+    return (ny - y) * (ny - y) + (nx - x) * (nx - x) <= kNailContactSquared;
+}
+
 // The bounce off one touching nail at (nx, ny): mirror, restitution, back onto the contact
 // circle, one advance with the new velocity.
 void bounceOffNail(Ball& ball, double nx, double ny);
@@ -50,8 +55,23 @@ void moveBall(Ball& ball, const NailTable& nails, const WallTable& walls);
 bool outOfArea(const Ball& ball);
 
 // One frame of flight: 100 substeps, then removal (out of the area, or D pressed this frame),
-// which also sets the shooter sweeping again.
+// which also sets the shooter sweeping again. It finds the nails in reach through a grid of the
+// table and runs the substeps in which provably nothing is touched as bare motion; the result
+// is bit for bit that of stepBallLinear.
 void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
               const KeyCounters& keys, Shooter& shooter);
+
+// The same frame with every substep testing every slot: the reference that the fast step is
+// checked and measured against.
+void stepBallLinear(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
+                    const KeyCounters& keys, Shooter& shooter);
+
+// Removal after the 100th substep: out of the area, or D pressed in this frame.
+void endFlightFrame(Ball& ball, const KeyCounters& keys, Shooter& shooter);
+
+// Pictures of many flights: while set, stepBall adds 1 to counts[y * 640 + x] for the pixel under
+// the ball's centre after every substep on the board. Per thread; nullptr stops it. It only reads
+// the ball, so the flight is the same with or without it.
+void recordSubstepPositions(uint64_t* counts);
 
 }  // namespace pel

@@ -1,0 +1,445 @@
+// The ball step as the game runs it. It gives bit for bit the frame of stepBallLinear, which
+// tests every slot in every substep, by testing only what could possibly be touched.
+//
+// From the ball's state it plans a span of substeps: how far the ball can get in them (gravity
+// included, rounding covered by a margin far above it), which nails, walls and pockets it could
+// reach within that distance, and, for each of those, from the ball's motion relative to it, how
+// whether it surely stays out of touch for the whole span. What cannot be reached is not tested;
+// the few nails, walls and pockets that could be are tested in every substep of the span, with
+// the same tests as the plain step. A substep in which something is touched is resolved by the game's
+// own bounce, wall and pocket code, and a new span is planned from where it left the ball.
+//
+// Why the skipped tests would have found nothing: in a span without a contact, the ball's
+// position after j substeps is, to within 1e-9 px, p + j*(vx/100, vy/100) + (0, g/100 * j(j+1)/2),
+// because the substeps are the same additions in the same order. Its distance from a point n is
+// at least the projection of that on the unit vector from n to p, which is d + j*v_r +
+// g/100 * j(j+1)/2 * e_y: a concave quadratic in j once the term that only pulls away is dropped.
+// A nail is skipped only while that bound stays above 22.65 + 1e-6 px, a wall face only while
+// the ball's centre stays 1e-6 px beyond its reach or height, a pocket only while the centre
+// stays 1e-6 px outside its circle. States too large or not finite take the plain path.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "sim/ball.h"
+#include "sim/nail_grid.h"
+#include "sim/pockets.h"
+#include "sim/shooter.h"
+
+namespace pel {
+
+namespace {
+
+constexpr double kMargin = 1e-6;         // px, a thousand times the rounding of a frame's motion
+constexpr double kMaxCoordinate = 1e5;   // beyond these the error bound above no longer holds
+constexpr double kMaxSpeed = 1e4;
+constexpr double kGravityPull = kGravity / 100.0;  // the j(j+1)/2 coefficient of the fall
+constexpr double kCaptureRadius = 25.65;
+// A span may run on into later frames: its path does not care where frames begin, as long as
+// the tables and the ball are still those it was planned for.
+constexpr int kPlanAhead = 400;
+
+thread_local uint64_t* recorder = nullptr;
+
+void record(uint64_t* counts, double x, double y) {
+    if (x >= 0.0 && x < kBoardWidth && y >= 0.0 && y < kBoardHeight) {
+        ++counts[static_cast<int>(y) * kBoardWidth + static_cast<int>(x)];
+    }
+}
+
+bool inFastRange(const Ball& b) {
+    return std::fabs(b.x) <= kMaxCoordinate && std::fabs(b.y) <= kMaxCoordinate && std::fabs(b.vx) <= kMaxSpeed &&
+           std::fabs(b.vy) <= kMaxSpeed;
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// Whether f(j) = c + b*j + a*j*(j+1)/2, with a <= 0, stays positive for j = 0..n. f is concave,
+// so it does exactly when it is positive at both ends.
+bool staysPositive(double c, double b, double a, int n) {
+    double jd = n;
+    return c > 0.0 && c + b * jd + a * (jd * (jd + 1.0) * 0.5) > 0.0;
+}
+
+// The largest j in 0..limit up to which f stays positive (see staysPositive).
+int positiveRun(double c, double b, double a, int limit) {
+    if (!(c > 0.0)) return 0;
+    if (staysPositive(c, b, a, limit)) return limit;
+    double root = 0.0;
+    if (a == 0.0) {
+        root = c / -b;
+    } else {
+        double qa = 0.5 * a;
+        double qb = b + 0.5 * a;
+        root = (-qb - std::sqrt(qb * qb - 4.0 * qa * c)) / (2.0 * qa);
+    }
+    int j = root >= limit ? limit : root > 0.0 ? static_cast<int>(root) : 0;
+    while (j > 0 && !staysPositive(c, b, a, j)) --j;
+    return j;
+}
+
+// The ball's motion from the point a span starts at.
+struct Motion {
+    double x, y;
+    double dx;  // per substep, as the substep computes it
+    double uy;  // vy / 100 at the start; gravity adds the rest
+};
+
+// The ball's motion from where it is now.
+Motion motionOf(const Ball& b) { return Motion{b.x, b.y, b.vx / 100.0, b.vy / 100.0}; }
+
+// Substeps, up to limit, for which the ball's centre surely stays farther than radius from
+// (px, py): the projection bound, multiplied through by the distance d so that no division is
+// needed (d * f(j) = d * (d - radius) + (r . u) * j + g/100 * min(ry, 0) * j(j+1)/2).
+int clearOfPoint(const Motion& m, double px, double py, double radius, int limit) {
+    double rx = m.x - px;
+    double ry = m.y - py;
+    double d2 = rx * rx + ry * ry;
+    double r = radius + kMargin;
+    if (!(d2 > r * r)) return 0;
+    double away = rx * m.dx + ry * m.uy;
+    // Moving away, and gravity pulling away too: the bound never shrinks.
+    if (away >= 0.0 && ry >= 0.0) return limit;
+    double d = std::sqrt(d2);
+    return positiveRun(d2 - r * d, away, kGravityPull * std::min(ry, 0.0), limit);
+}
+
+// Substeps, up to limit, for which a wall surely stays idle: the centre stays above or below
+// the height at which it acts, or out of reach of both faces (x moves by exactly dx a substep).
+int clearOfWall(const Motion& m, const Wall& w, int limit) {
+    int level = 0;
+    if (m.y < w.top) {
+        level = positiveRun(w.top - m.y - kMargin, -m.uy, -kGravityPull, limit);
+    } else if (m.y > w.bottom) {
+        level = positiveRun(m.y - w.bottom - kMargin, m.uy, 0.0, limit);
+    }
+    if (level >= limit) return limit;
+    auto clearOfFace = [&](double f) {
+        double gap = std::fabs(f - m.x) - kBallRadius - kMargin;
+        return positiveRun(gap, m.x < f ? -m.dx : m.dx, 0.0, limit);
+    };
+    return std::max(level, std::min(clearOfFace(w.x - w.halfWidth), clearOfFace(w.halfWidth + w.x)));
+}
+
+// Whether collideWalls would act on this wall: its own tests, in its own arithmetic.
+bool wallInReach(const Wall& w, double x, double y) {
+    if (y < w.top || y > w.bottom) return false;
+    return std::fabs(w.x - w.halfWidth - x) <= kBallRadius || std::fabs(w.halfWidth + w.x - x) <= kBallRadius;
+}
+
+// Whether no wall can act on a ball centred at (x, y).
+bool outsideWalls(const WallReach& box, double x, double y) {
+    return box.finite && (x < box.left - kMargin || x > box.right + kMargin || y < box.top || y > box.bottom);
+}
+
+// Something the ball could touch within a span: a nail, a wall or a pocket's circle.
+struct Obstacle {
+    double x, y;  // a nail's or pocket's centre
+    int index;    // the wall's or pocket's record
+    int clear;    // substeps of the span up to which it surely is not touched
+};
+
+// A planned run of substeps along one undisturbed path. Its obstacles are the nails (highest
+// slot first), then the walls, then the pockets, that the ball could reach within it; each is
+// tested only from the substep after its clear run, and then its run is worked out again.
+struct Span {
+    int length;     // substeps planned; 0: the next substep is tested in full
+    int pos;        // substeps of it run so far
+    int due;        // the next substep at which some obstacle must be tested
+    Motion start;   // where and how the ball moved when it was planned
+    double reach;   // how far from start the ball can get within length substeps
+    int nails, walls, pockets;  // obstacles of each kind, stored in that order
+    bool reopen;    // a pocket in reach was left out as entered in this frame
+    Obstacle ob[kNailSlots + kWallCount + kPocketRecords];
+};
+
+int firstDue(const Span& s) {
+    int due = s.length + 1;
+    for (int i = 0; i < s.nails + s.walls + s.pockets; ++i) due = std::min(due, s.ob[i].clear + 1);
+    return due;
+}
+
+// The pockets the span must watch, from the ball's state now. A pocket entered in this frame
+// notes nothing until it is settled, so it is not watched until the next frame looks again.
+void watchPockets(Span& s, const Motion& now, const PocketTable& pockets) {
+    int base = s.nails + s.walls;
+    s.pockets = 0;
+    s.reopen = false;
+    double limit = kCaptureRadius + kMargin + s.reach;
+    double limit2 = limit * limit;
+    int left = s.length - s.pos;
+    for (int i = 0; i < kPocketRecords; ++i) {
+        const Pocket& p = pockets.pocket[i];
+        if (p.enabled != 1) continue;
+        double ry = s.start.y - p.y;
+        if (std::fabs(ry) > limit) continue;
+        double rx = s.start.x - p.x;
+        if (rx * rx + ry * ry > limit2) continue;
+        if (p.inside != 0) {
+            s.reopen = true;
+            continue;
+        }
+        int clear = clearOfPoint(now, p.x, p.y, kCaptureRadius, left);
+        if (clear >= left) continue;
+        s.ob[base + s.pockets] = Obstacle{p.x, p.y, i, s.pos + clear};
+        ++s.pockets;
+    }
+    s.due = firstDue(s);
+}
+
+// Plans from the ball's state a span of at most limit substeps.
+void planSpan(const Ball& b, int limit, const StepTables& t, const WallTable& walls, const PocketTable& pockets,
+              Span& s) {
+    Motion m = motionOf(b);
+    double speed = std::sqrt(m.dx * m.dx + m.uy * m.uy);
+    // Stay within the cell's reach: nails the cell does not list are then out of contact.
+    constexpr double kHorizon = kGridHorizon - 0.01;
+    int length = positiveRun(kHorizon, -speed, -kGravityPull, limit);
+    s.length = length;
+    s.pos = 0;
+    s.start = m;
+    s.nails = 0;
+    s.walls = 0;
+    s.pockets = 0;
+    if (length == 0) return;
+    double jd = length;
+    s.reach = speed * jd + kGravityPull * (jd * (jd + 1.0) * 0.5) + kMargin;
+
+    const NailGrid& g = *t.grid;
+    int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
+    double nailLimit = kNailContact + kMargin + s.reach;
+    double nailLimit2 = nailLimit * nailLimit;
+    for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
+        const GridNail& n = g.entry[e];
+        double rx = b.x - n.x;
+        double ry = b.y - n.y;
+        if (rx * rx + ry * ry > nailLimit2) continue;
+        int clear = clearOfPoint(m, n.x, n.y, kNailContact, length);
+        if (clear >= length) continue;
+        s.ob[s.nails++] = Obstacle{n.x, n.y, n.slot, clear};
+    }
+
+    const WallReach& box = *t.walls;
+    double wallGap = s.reach + kMargin;
+    if (!box.finite || (b.x >= box.left - wallGap && b.x <= box.right + wallGap && b.y >= box.top - wallGap &&
+                        b.y <= box.bottom + wallGap)) {
+        for (int i = 0; i < kWallCount; ++i) {
+            int clear = clearOfWall(m, walls.wall[i], length);
+            if (clear < length) s.ob[s.nails + s.walls++] = Obstacle{0.0, 0.0, i, clear};
+        }
+    }
+    watchPockets(s, m, pockets);
+}
+
+int insideCount(const PocketTable& pockets) {
+    int n = 0;
+    for (const Pocket& p : pockets.pocket) n += p.inside != 0 ? 1 : 0;
+    return n;
+}
+
+// Gravity and motion alone, the substep's own arithmetic, for substeps in which nothing can be
+// touched.
+template <bool kRecord>
+void glide(Ball& b, int substeps, uint64_t* counts) {
+    double x = b.x;
+    double y = b.y;
+    double vy = b.vy;
+    const double dx = b.vx / 100.0;
+    for (int k = 0; k < substeps; ++k) {
+        vy = vy + kGravity;
+        x = x + dx;
+        y = y + vy / 100.0;
+        if (kRecord) record(counts, x, y);
+    }
+    b.x = x;
+    b.y = y;
+    b.vy = vy;
+}
+
+// The substep at which some obstacle is due: the move, then the due obstacles' tests in the
+// order of the plain substep (nails, walls, pockets). Returns true when the ball was touched
+// and the span no longer holds.
+bool dueSubstep(Ball& b, Span& s, const WallTable& walls, const WallReach& box, PocketTable& pockets) {
+    b.vy = b.vy + kGravity;
+    b.x = b.x + b.vx / 100.0;
+    b.y = b.y + b.vy / 100.0;
+    ++s.pos;
+    const int at = s.pos;
+    // Nails not due are not touched, so the first due one that touches is the highest slot.
+    for (int i = 0; i < s.nails; ++i) {
+        Obstacle& o = s.ob[i];
+        if (o.clear < at && touchesNail(b.x, b.y, o.x, o.y)) {
+            bounceOffNail(b, o.x, o.y);
+            // The bounce left the planned path: walls and pockets are tested in full.
+            if (!outsideWalls(box, b.x, b.y)) b.collideWalls(walls);
+            detectPockets(pockets, b);
+            return true;
+        }
+    }
+    for (int i = s.nails; i < s.nails + s.walls; ++i) {
+        Obstacle& o = s.ob[i];
+        if (o.clear < at && wallInReach(walls.wall[o.index], b.x, b.y)) {
+            b.collideWalls(walls);
+            detectPockets(pockets, b);
+            return true;
+        }
+    }
+    bool pocketDue = false;
+    for (int i = s.nails + s.walls; i < s.nails + s.walls + s.pockets; ++i) pocketDue = pocketDue || s.ob[i].clear < at;
+    if (pocketDue) {
+        int before = insideCount(pockets);
+        detectPockets(pockets, b);
+        // An entry noted: that pocket is not watched for the rest of the frame.
+        if (insideCount(pockets) != before) {
+            s.pockets = 0;
+            watchPockets(s, motionOf(b), pockets);
+        }
+    }
+    // Nothing touched: the obstacles that were due get their clear run from here.
+    Motion now = motionOf(b);
+    int left = s.length - at;
+    for (int i = 0; i < s.nails + s.walls + s.pockets; ++i) {
+        Obstacle& o = s.ob[i];
+        if (o.clear >= at) continue;
+        if (i < s.nails) {
+            o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
+        } else if (i < s.nails + s.walls) {
+            o.clear = at + clearOfWall(now, walls.wall[o.index], left);
+        } else {
+            o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
+        }
+    }
+    s.due = firstDue(s);
+    return false;
+}
+
+// Runs up to n substeps of the span. Returns the substeps run; touched is set when the last of
+// them touched something, and the next span must be planned from there.
+template <bool kRecord>
+int runSpan(Ball& b, Span& s, int n, const WallTable& walls, const WallReach& box, PocketTable& pockets,
+            uint64_t* counts, bool& touched) {
+    const int end = s.pos + n;
+    const int begin = s.pos;
+    while (s.pos < end) {
+        int bare = std::min(s.due - 1, end) - s.pos;
+        if (bare > 0) {
+            glide<kRecord>(b, bare, counts);
+            s.pos += bare;
+            if (s.pos == end) break;
+        }
+        touched = dueSubstep(b, s, walls, box, pockets);
+        if (kRecord) record(counts, b.x, b.y);
+        if (touched) break;
+    }
+    return s.pos - begin;
+}
+
+// One substep tested in full, with the nails of the grid cell the ball has moved into.
+void gridSubstep(Ball& b, const StepTables& t, const WallTable& walls, PocketTable& pockets) {
+    b.vy = b.vy + kGravity;
+    b.x = b.x + b.vx / 100.0;
+    b.y = b.y + b.vy / 100.0;
+    const NailGrid& g = *t.grid;
+    int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
+    for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
+        const GridNail& n = g.entry[e];
+        if (touchesNail(b.x, b.y, n.x, n.y)) {
+            bounceOffNail(b, n.x, n.y);
+            break;
+        }
+    }
+    b.collideWalls(walls);
+    detectPockets(pockets, b);
+}
+
+// Where the pockets are: the part of their table that a span relies on across frames.
+struct PocketPlaces {
+    int32_t enabled[kPocketRecords];
+    double x[kPocketRecords];
+    double y[kPocketRecords];
+};
+
+PocketPlaces placesOf(const PocketTable& pockets) {
+    PocketPlaces p;
+    for (int i = 0; i < kPocketRecords; ++i) {
+        p.enabled[i] = pockets.pocket[i].enabled;
+        p.x[i] = pockets.pocket[i].x;
+        p.y[i] = pockets.pocket[i].y;
+    }
+    return p;
+}
+
+bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
+    bool same = true;
+    for (int i = 0; i < kPocketRecords; ++i) {
+        const Pocket& p = pockets.pocket[i];
+        same = same && a.enabled[i] == p.enabled && sameBits(a.x[i], p.x) && sameBits(a.y[i], p.y);
+    }
+    return same;
+}
+
+struct Carry {
+    bool valid;
+    uint64_t generation;
+    Ball end;  // the ball as the last frame left it
+    PocketPlaces places;
+    Span span;
+};
+
+thread_local Carry carry;
+
+bool sameMotion(const Ball& a, const Ball& b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.vx, b.vx) && sameBits(a.vy, b.vy);
+}
+
+}  // namespace
+
+void recordSubstepPositions(uint64_t* counts) { recorder = counts; }
+
+void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
+              const KeyCounters& keys, Shooter& shooter) {
+    StepTables tables = stepTablesFor(nails, walls);
+    const WallReach& box = *tables.walls;
+    uint64_t* counts = recorder;
+    Carry& c = carry;
+    Span& span = c.span;
+    bool placesKept = samePlaces(c.places, pockets);
+    if (!placesKept) c.places = placesOf(pockets);
+    bool planned = placesKept && c.valid && c.generation == tables.generation && sameMotion(ball, c.end);
+    // Settling has reopened the pockets entered in the last frame.
+    if (planned && span.reopen) watchPockets(span, motionOf(ball), pockets);
+    int done = 0;
+    while (done < kSubsteps) {
+        if (!planned) {
+            if (!inFastRange(ball)) {
+                // The plain path: every slot in every substep.
+                for (; done < kSubsteps; ++done) {
+                    moveBall(ball, nails, walls);
+                    detectPockets(pockets, ball);
+                    if (counts != nullptr) record(counts, ball.x, ball.y);
+                }
+                break;
+            }
+            planSpan(ball, kSubsteps - done + kPlanAhead, tables, walls, pockets, span);
+            planned = true;
+        }
+        if (span.length == 0) {
+            gridSubstep(ball, tables, walls, pockets);
+            if (counts != nullptr) record(counts, ball.x, ball.y);
+            ++done;
+            planned = false;
+            continue;
+        }
+        int n = std::min(span.length - span.pos, kSubsteps - done);
+        bool touched = false;
+        done += counts != nullptr ? runSpan<true>(ball, span, n, walls, box, pockets, counts, touched)
+                                  : runSpan<false>(ball, span, n, walls, box, pockets, counts, touched);
+        if (touched || span.pos == span.length) planned = false;
+    }
+    c.valid = planned;
+    c.generation = tables.generation;
+    c.end = ball;
+    endFlightFrame(ball, keys, shooter);
+}
+
+}  // namespace pel

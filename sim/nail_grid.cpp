@@ -1,0 +1,109 @@
+// Building the nail grid and the wall box, and the per-thread copy of both.
+#include "sim/nail_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sim/ball.h"
+
+namespace pel {
+
+namespace {
+
+// floor(v / kGridCell) clamped to [0, limit - 1], in integers: nail coordinates are any int32.
+int clampedCell(int64_t v, int limit) {
+    int64_t c = v >= 0 ? v / kGridCell : -((-v + kGridCell - 1) / kGridCell);
+    return static_cast<int>(std::clamp<int64_t>(c, 0, limit - 1));
+}
+
+struct NailBox {
+    int col0, col1, row0, row1;
+};
+
+NailBox boxOf(const Nail& n) {
+    return {clampedCell(int64_t{n.x} - kGridReach, kGridCols), clampedCell(int64_t{n.x} + kGridReach, kGridCols),
+            clampedCell(int64_t{n.y} - kGridReach, kGridRows), clampedCell(int64_t{n.y} + kGridReach, kGridRows)};
+}
+
+}  // namespace
+
+void buildNailGrid(const NailTable& nails, NailGrid& grid) {
+    uint16_t count[kGridCells] = {};
+    for (const Nail& n : nails.slot) {
+        if (n.active != 1) continue;
+        NailBox b = boxOf(n);
+        for (int r = b.row0; r <= b.row1; ++r)
+            for (int c = b.col0; c <= b.col1; ++c) ++count[r * kGridCols + c];
+    }
+    grid.start[0] = 0;
+    for (int i = 0; i < kGridCells; ++i) grid.start[i + 1] = static_cast<uint16_t>(grid.start[i] + count[i]);
+    uint16_t fill[kGridCells];
+    std::memcpy(fill, grid.start, sizeof fill);
+    // Highest slot first: the first touching nail a cell offers is the one the collision picks.
+    for (int i = kNailSlots - 1; i >= 0; --i) {
+        const Nail& n = nails.slot[i];
+        if (n.active != 1) continue;
+        NailBox b = boxOf(n);
+        for (int r = b.row0; r <= b.row1; ++r)
+            for (int c = b.col0; c <= b.col1; ++c)
+                grid.entry[fill[r * kGridCols + c]++] = GridNail{static_cast<double>(n.x), static_cast<double>(n.y), i};
+    }
+}
+
+WallReach wallReach(const WallTable& walls) {
+    WallReach box{true, 0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < kWallCount; ++i) {
+        const Wall& w = walls.wall[i];
+        double l = w.x - w.halfWidth;
+        double r = w.halfWidth + w.x;
+        double lo = std::min(l, r) - kBallRadius;
+        double hi = std::max(l, r) + kBallRadius;
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(w.top) || !std::isfinite(w.bottom)) {
+            return WallReach{false, 0.0, 0.0, 0.0, 0.0};
+        }
+        if (i == 0) {
+            box = WallReach{true, lo, hi, w.top, w.bottom};
+        } else {
+            box.left = std::min(box.left, lo);
+            box.right = std::max(box.right, hi);
+            box.top = std::min(box.top, w.top);
+            box.bottom = std::max(box.bottom, w.bottom);
+        }
+    }
+    return box;
+}
+
+namespace {
+
+struct TableCache {
+    bool built;
+    uint64_t generation;
+    NailTable nails;
+    WallTable walls;
+    WallReach reach;
+    NailGrid grid;
+};
+
+// Per thread, so that stats threads never share it; plain data, set up without allocating.
+thread_local TableCache cache;
+
+}  // namespace
+
+StepTables stepTablesFor(const NailTable& nails, const WallTable& walls) {
+    TableCache& c = cache;
+    if (!c.built || std::memcmp(&c.nails, &nails, sizeof nails) != 0) {
+        c.nails = nails;
+        buildNailGrid(nails, c.grid);
+        ++c.generation;
+    }
+    if (!c.built || std::memcmp(&c.walls, &walls, sizeof walls) != 0) {
+        c.walls = walls;
+        c.reach = wallReach(walls);
+        ++c.generation;
+    }
+    c.built = true;
+    return {&c.grid, &c.reach, c.generation};
+}
+
+}  // namespace pel
