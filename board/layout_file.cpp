@@ -88,8 +88,12 @@ bool loadNails(NailTable& nails, const char* path) {
 size_t formatNails(const NailTable& nails, char* out, size_t capacity) {
     size_t used = 0;
     for (const Nail& n : nails.slot) {
-        int len = std::snprintf(out + used, capacity - used, "%d,%d,%d\r\n", n.active, n.x, n.y);
-        if (len < 0 || static_cast<size_t>(len) >= capacity - used) return used;
+        // Each line goes through a buffer of its own: snprintf needs room for a NUL that the
+        // file does not hold, and without it a table of all longest lines lost its last line.
+        char line[kLayoutMaxLine + 1];
+        int len = std::snprintf(line, sizeof line, "%d,%d,%d\r\n", n.active, n.x, n.y);
+        if (len < 0 || static_cast<size_t>(len) > capacity - used) return used;
+        std::memcpy(out + used, line, static_cast<size_t>(len));
         used += static_cast<size_t>(len);
     }
     return used;
