@@ -1,4 +1,4 @@
-// Hit test and guide snapping. Every distance is formed in the order the design gives it, so that
+// Hit test and guide snapping. Every distance is formed in one fixed order of operations, so that
 // ties between lines are decided exactly as the player sees them drawn.
 #include "board/placement.h"
 
