@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,7 +133,14 @@ SaveResult saveNails(const NailTable& nails, const char* path) {
     char bytes[kLayoutMaxBytes];
     size_t size = formatNails(nails, bytes, sizeof bytes);
 
+    // A layout kept elsewhere behind a symbolic link is replaced where it lies, as writing
+    // through the link would; the link itself stays.
     std::string target(path);
+    if (char* real = ::realpath(path, nullptr)) {
+        struct stat link {};
+        if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) target = real;
+        std::free(real);
+    }
     std::string dir = directoryOf(target);
     std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
     std::string temp = dir + "/." + base + ".XXXXXX";
@@ -145,7 +153,7 @@ SaveResult saveNails(const NailTable& nails, const char* path) {
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
     struct stat old {};
     mode_t mode = 0;
-    if (::stat(path, &old) == 0) {
+    if (::stat(target.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -165,7 +173,7 @@ SaveResult saveNails(const NailTable& nails, const char* path) {
         ::unlink(name.data());
         return {false, failure(path, "cannot write the layout", err)};
     }
-    if (::rename(name.data(), path) != 0) {
+    if (::rename(name.data(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(name.data());
         return {false, failure(path, "cannot replace the layout", err)};

@@ -194,6 +194,18 @@ TEST_F(LayoutFile, KeepsThePermissionsOfTheFileItReplaces) {
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
+TEST_F(LayoutFile, ASymlinkedLayoutIsReplacedWhereItLies) {
+    fs::create_directories(dir / "kept");
+    fs::path real = dir / "kept" / "board.dat";
+    writeFile(real, "1,1,1\r\n");
+    fs::create_symlink(real, file);
+    NailTable nails{};
+    nails.slot[0] = {1, 320, 150};
+    ASSERT_TRUE(saveNails(nails, file.c_str()).ok);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(readFile(real).substr(0, 11), "1,320,150\r\n");
+}
+
 TEST_F(LayoutFile, AFailedSaveNamesTheFileAndLeavesNoTrace) {
     NailTable nails{};
     nails.slot[0] = {1, 5, 5};
