@@ -8,7 +8,7 @@ namespace pel {
 
 namespace {
 int32_t counted(int32_t counter, bool down) {
-    // Counting past INT32_MAX is left open by the design; holding there keeps it well defined.
+    // A key held for over a year of frames stops counting at INT32_MAX rather than overflow.
     if (!down) return 0;
     return counter == INT32_MAX ? counter : counter + 1;
 }

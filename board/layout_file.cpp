@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,8 +89,12 @@ bool loadNails(NailTable& nails, const char* path) {
 size_t formatNails(const NailTable& nails, char* out, size_t capacity) {
     size_t used = 0;
     for (const Nail& n : nails.slot) {
-        int len = std::snprintf(out + used, capacity - used, "%d,%d,%d\r\n", n.active, n.x, n.y);
-        if (len < 0 || static_cast<size_t>(len) >= capacity - used) return used;
+        // Each line goes through a buffer of its own: snprintf needs room for a NUL that the
+        // file does not hold, and without it a table of all longest lines lost its last line.
+        char line[kLayoutMaxLine + 1];
+        int len = std::snprintf(line, sizeof line, "%d,%d,%d\r\n", n.active, n.x, n.y);
+        if (len < 0 || static_cast<size_t>(len) > capacity - used) return used;
+        std::memcpy(out + used, line, static_cast<size_t>(len));
         used += static_cast<size_t>(len);
     }
     return used;
@@ -128,7 +133,14 @@ SaveResult saveNails(const NailTable& nails, const char* path) {
     char bytes[kLayoutMaxBytes];
     size_t size = formatNails(nails, bytes, sizeof bytes);
 
+    // A layout kept elsewhere behind a symbolic link is replaced where it lies, as writing
+    // through the link would; the link itself stays.
     std::string target(path);
+    if (char* real = ::realpath(path, nullptr)) {
+        struct stat link {};
+        if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) target = real;
+        std::free(real);
+    }
     std::string dir = directoryOf(target);
     std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
     std::string temp = dir + "/." + base + ".XXXXXX";
@@ -141,7 +153,7 @@ SaveResult saveNails(const NailTable& nails, const char* path) {
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
     struct stat old {};
     mode_t mode = 0;
-    if (::stat(path, &old) == 0) {
+    if (::stat(target.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -161,7 +173,7 @@ SaveResult saveNails(const NailTable& nails, const char* path) {
         ::unlink(name.data());
         return {false, failure(path, "cannot write the layout", err)};
     }
-    if (::rename(name.data(), path) != 0) {
+    if (::rename(name.data(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(name.data());
         return {false, failure(path, "cannot replace the layout", err)};

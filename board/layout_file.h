@@ -9,8 +9,9 @@
 namespace pel {
 
 inline constexpr const char* kLayoutFile = "nailData.dat";
-// 150 lines of at most 3 * 11 + 2 + 2 bytes each.
-inline constexpr size_t kLayoutMaxBytes = kNailSlots * 37;
+// A line is at most three 11-character numbers, two commas and CR LF.
+inline constexpr size_t kLayoutMaxLine = 3 * 11 + 2 + 2;
+inline constexpr size_t kLayoutMaxBytes = kNailSlots * kLayoutMaxLine;
 
 // Matches "%d,%d,%d\n" slot by slot against bytes, by the rules of formatted input: each number
 // may be preceded by white space, a comma must follow a number at once, white space after the

@@ -1,4 +1,4 @@
-// Hit test and guide snapping. Every distance is formed in the order the design gives it, so that
+// Hit test and guide snapping. Every distance is formed in one fixed order of operations, so that
 // ties between lines are decided exactly as the player sees them drawn.
 #include "board/placement.h"
 
@@ -10,9 +10,10 @@ int nailUnderMouse(const NailTable& nails, const MouseState& mouse) {
     for (int i = 0; i < kNailSlots; ++i) {
         const Nail& n = nails.slot[i];
         if (n.active != 1) continue;
-        // Differences in ints, squares in doubles: no overflow for pointers far off the board.
-        double dx = static_cast<double>(mouse.x - n.x);
-        double dy = static_cast<double>(mouse.y - n.y);
+        // Differences in 64-bit ints, squares in doubles: a nail read from the file may sit near
+        // the ends of the 32-bit range until the first culling, and the difference must not overflow.
+        double dx = static_cast<double>(int64_t{mouse.x} - n.x);
+        double dy = static_cast<double>(int64_t{mouse.y} - n.y);
         if (dy * dy + dx * dx <= 16.0) return i;
     }
     return -1;

@@ -13,9 +13,9 @@ namespace pel {
 
 // A forced random value outside 0..n for the n a draw asks for.
 struct ForcedDrawError : std::runtime_error {
-    ForcedDrawError(int forced, int limit, int forcedTag)
-        : std::runtime_error("forced draw " + std::to_string(forced) + " is outside 0.." + std::to_string(limit)),
-          value(forced), n(limit), tag(forcedTag) {}
+    ForcedDrawError(int forced, int range, int callerTag)
+        : std::runtime_error("forced draw " + std::to_string(forced) + " is outside 0.." + std::to_string(range)),
+          value(forced), n(range), tag(callerTag) {}
     int value;
     int n;
     int tag;  // what the caller passed with the value (a script's line number)
@@ -47,6 +47,8 @@ public:
     uint32_t pixel(int x, int y) const;
     bool savePng(const char* path) const;
     int presents() const;
+    // Strings rasterised so far: text drawn again unchanged comes from a cache and adds nothing.
+    int textRenders() const;
 
     int processMessages() override;
     int clearScreen() override;

@@ -1,1 +1,331 @@
-// Placeholder until the tests of this area land.
+// The layout file: what the reader makes of hand-edited and damaged files, the exact bytes the
+// writer puts back, and that a save which fails or is killed never costs the old layout.
+#include "board/layout_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace pel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slotText(const Nail& n) {
+    return std::to_string(n.active) + "," + std::to_string(n.x) + "," + std::to_string(n.y);
+}
+
+// A whole file of 150 CR LF lines: the given slots as written, every other slot "0,0,0".
+std::string fileOf(const std::map<int, std::string>& lines) {
+    std::string out;
+    for (int i = 0; i < kNailSlots; ++i) {
+        auto it = lines.find(i);
+        out += (it == lines.end() ? "0,0,0" : it->second) + "\r\n";
+    }
+    return out;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class LayoutFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pel_layout_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        file = dir / "nailData.dat";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Everything in the directory apart from the layout file itself.
+    std::vector<std::string> strays() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (e.path() != file) out.push_back(e.path().filename().string());
+        }
+        return out;
+    }
+
+    fs::path dir;
+    fs::path file;
+};
+
+struct LoadCase {
+    const char* name;
+    std::string file;
+    std::map<int, std::string> table;      // slots read as non-zero; all others must read 0,0,0
+    std::map<int, std::string> savedDiff;  // lines that the first frame's culling changes
+};
+
+const LoadCase kLoadCases[] = {
+    {"three lines fill slots 0 to 2", "1,10,20\r\n1,30,40\r\n0,50,60\r\n",
+     {{0, "1,10,20"}, {1, "1,30,40"}, {2, "0,50,60"}}, {}},
+    {"LF alone reads like CR LF", "1,10,20\n1,30,40\n0,50,60\n",
+     {{0, "1,10,20"}, {1, "1,30,40"}, {2, "0,50,60"}}, {}},
+    {"blank lines, blanks around records, no final line end", "\r\n\n  1,1,1 \t\r\n\r\n1,2,2",
+     {{0, "1,1,1"}, {1, "1,2,2"}}, {}},
+    {"blanks after the commas are skipped", "1, 100,\t200\r\n", {{0, "1,100,200"}}, {}},
+    {"a letter in the fifth line ends the reading", "1,1,1\r\n1,2,2\r\n1,3,3\r\n1,4,4\r\n1,abc,7\r\n1,6,6\r\n",
+     {{0, "1,1,1"}, {1, "1,2,2"}, {2, "1,3,3"}, {3, "1,4,4"}, {4, "1,0,0"}}, {}},
+    {"a blank before a comma ends the reading", "1 ,100,200\r\n1,5,5\r\n", {{0, "1,0,0"}}, {}},
+    {"a two-number line, then a full one", "1,100\r\n1,200,300\r\n", {{0, "1,100,0"}, {1, "1,200,300"}}, {}},
+    {"a fourth number ends the reading", "1,2,3,4\r\n1,5,5\r\n", {{0, "1,2,3"}}, {}},
+    {"off the board: loaded, then freed with its coordinates kept", "1,700,100\r\n",
+     {{0, "1,700,100"}}, {{0, "0,700,100"}}},
+    {"the board's bounds are inclusive",
+     "1,640,480\r\n1,0,0\r\n1,641,480\r\n1,640,481\r\n1,-1,0\r\n1,0,-1\r\n",
+     {{0, "1,640,480"}, {1, "1,0,0"}, {2, "1,641,480"}, {3, "1,640,481"}, {4, "1,-1,0"}, {5, "1,0,-1"}},
+     {{2, "0,641,480"}, {3, "0,640,481"}, {4, "0,-1,0"}, {5, "0,0,-1"}}},
+    {"an active value other than 0 and 1 is kept as read", "2,100,100\r\n-7,5,5\r\n",
+     {{0, "2,100,100"}, {1, "-7,5,5"}}, {}},
+    {"numbers beyond 32 bits are clamped",
+     "0,99999999999,-99999999999\r\n0,2147483647,-2147483648\r\n0,2147483648,-2147483649\r\n"
+     "99999999999999999999999,0,-000000000000000000001\r\n",
+     {{0, "0,2147483647,-2147483648"}, {1, "0,2147483647,-2147483648"}, {2, "0,2147483647,-2147483648"},
+      {3, "2147483647,0,-1"}},
+     {}},
+    {"plus signs and leading zeros", "+1,+0020,-0\r\n", {{0, "1,20,0"}}, {}},
+    // A sign with no digit after it is used up by the failed number, so the next slot starts
+    // after it; a second sign is not a digit and stops everything.
+    {"a lone sign is consumed", "1,-\r\n1,2,3\r\n1,--5\r\n",
+     {{0, "1,0,0"}, {1, "1,2,3"}, {2, "1,0,0"}, {3, "-5,0,0"}}, {}},
+    {"an empty file", "", {}, {}},
+    {"a NUL byte is no blank", std::string("1,1,1\r\n\0" "1,2,2\r\n", 15), {{0, "1,1,1"}}, {}},
+};
+
+TEST_F(LayoutFile, ReadsEdgeCasesAndWritesThemBack) {
+    for (const LoadCase& c : kLoadCases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, c.file);
+        NailTable nails{};
+        loadNails(nails, file.c_str());
+        for (int i = 0; i < kNailSlots; ++i) {
+            auto it = c.table.find(i);
+            EXPECT_EQ(slotText(nails.slot[i]), it == c.table.end() ? "0,0,0" : it->second) << "slot " << i;
+        }
+        cullNails(nails);
+        SaveResult r = saveNails(nails, file.c_str());
+        ASSERT_TRUE(r.ok) << r.error;
+        std::map<int, std::string> saved = c.table;
+        for (const auto& [slot, line] : c.savedDiff) saved[slot] = line;
+        EXPECT_EQ(readFile(file), fileOf(saved));
+    }
+}
+
+TEST_F(LayoutFile, ReadsOnlyTheFirst150Records) {
+    std::string bytes;
+    for (int i = 0; i < kNailSlots + 5; ++i) bytes += "1," + std::to_string(i) + ",7\r\n";
+    writeFile(file, bytes);
+    NailTable nails{};
+    loadNails(nails, file.c_str());
+    EXPECT_EQ(slotText(nails.slot[kNailSlots - 1]), "1,149,7");
+}
+
+TEST_F(LayoutFile, NoFileGivesAnEmptyBoardAndAFileOfFreeSlots) {
+    NailTable nails{};
+    loadNails(nails, file.c_str());
+    for (const Nail& n : nails.slot) EXPECT_EQ(slotText(n), "0,0,0");
+    SaveResult r = saveNails(nails, file.c_str());
+    ASSERT_TRUE(r.ok) << r.error;
+    std::string expected;
+    for (int i = 0; i < kNailSlots; ++i) expected += "0,0,0\r\n";
+    EXPECT_EQ(readFile(file), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    EXPECT_TRUE(strays().empty());
+}
+
+TEST_F(LayoutFile, WritesAPlacedAndARemovedNail) {
+    NailTable nails{};
+    nails.slot[0] = {1, 320, 150};
+    nails.slot[1] = {0, 100, 200};
+    ASSERT_TRUE(saveNails(nails, file.c_str()).ok);
+    std::string expected = "1,320,150\r\n0,100,200\r\n";
+    for (int i = 2; i < kNailSlots; ++i) expected += "0,0,0\r\n";
+    EXPECT_EQ(readFile(file), expected);
+}
+
+TEST_F(LayoutFile, WritesAndReadsTheLongestLinesWhole) {
+    NailTable nails{};
+    for (Nail& n : nails.slot) n = {INT32_MIN, INT32_MIN, INT32_MIN};
+    ASSERT_TRUE(saveNails(nails, file.c_str()).ok);
+    std::string expected;
+    for (int i = 0; i < kNailSlots; ++i) expected += "-2147483648,-2147483648,-2147483648\r\n";
+    EXPECT_EQ(readFile(file), expected);
+    NailTable back{};
+    loadNails(back, file.c_str());
+    EXPECT_EQ(slotText(back.slot[kNailSlots - 1]), "-2147483648,-2147483648,-2147483648");
+}
+
+TEST_F(LayoutFile, KeepsThePermissionsOfTheFileItReplaces) {
+    writeFile(file, "1,1,1\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+    NailTable nails{};
+    ASSERT_TRUE(saveNails(nails, file.c_str()).ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST_F(LayoutFile, ASymlinkedLayoutIsReplacedWhereItLies) {
+    fs::create_directories(dir / "kept");
+    fs::path real = dir / "kept" / "board.dat";
+    writeFile(real, "1,1,1\r\n");
+    fs::create_symlink(real, file);
+    NailTable nails{};
+    nails.slot[0] = {1, 320, 150};
+    ASSERT_TRUE(saveNails(nails, file.c_str()).ok);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(readFile(real).substr(0, 11), "1,320,150\r\n");
+}
+
+TEST_F(LayoutFile, AFailedSaveNamesTheFileAndLeavesNoTrace) {
+    NailTable nails{};
+    nails.slot[0] = {1, 5, 5};
+
+    // No directory to put the file in.
+    fs::path nowhere = dir / "missing" / "nailData.dat";
+    SaveResult r = saveNails(nails, nowhere.c_str());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(nowhere.string()), std::string::npos) << r.error;
+
+    // The name is taken by a directory: the new layout is complete but cannot be renamed onto it.
+    fs::create_directory(file);
+    writeFile(file / "keep", "x");
+    r = saveNails(nails, file.c_str());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(file.string()), std::string::npos) << r.error;
+    EXPECT_EQ(readFile(file / "keep"), "x");
+    EXPECT_TRUE(strays().empty());
+}
+
+// A write that runs out of room midway (here a file-size limit stands in for a full disk).
+TEST_F(LayoutFile, ASaveThatRunsOutOfRoomKeepsTheOldFile) {
+    const std::string old = fileOf({{0, "1,320,150"}, {1, "0,100,200"}});
+    writeFile(file, old);
+    NailTable nails{};
+    for (Nail& n : nails.slot) n = {1, 123, 456};
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 100;
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    SaveResult r = saveNails(nails, file.c_str());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(file.string()), std::string::npos) << r.error;
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_TRUE(strays().empty());
+}
+
+// Kills and reaps the child on every way out of a trial, a failed assertion included.
+struct ChildGuard {
+    pid_t pid;
+    void reap() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~ChildGuard() { reap(); }
+};
+
+// A child saves two layouts in turn as fast as it can and is killed at random moments; after
+// every kill the file must hold one of the two layouts whole. A killed save may leave its
+// hidden temporary file behind, and nothing else.
+TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
+    NailTable a{};
+    NailTable b{};
+    for (int i = 0; i < kNailSlots; ++i) {
+        a.slot[i] = {1, i, 2 * i};
+        b.slot[i] = {0, -1000000 - i, 7};
+    }
+    char bytesA[kLayoutMaxBytes];
+    char bytesB[kLayoutMaxBytes];
+    const std::string fileA(bytesA, formatNails(a, bytesA, sizeof bytesA));
+    const std::string fileB(bytesB, formatNails(b, bytesB, sizeof bytesB));
+    ASSERT_NE(fileA.size(), fileB.size());
+
+    // Kill within a few save durations of the child's first finished save.
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(saveNails(i % 2 ? b : a, file.c_str()).ok);
+    auto saveTime = (std::chrono::steady_clock::now() - t0) / 5;
+    auto window = std::chrono::duration_cast<std::chrono::microseconds>(saveTime * 4);
+
+    std::mt19937 rng(12345);
+    int seenA = 0;
+    int seenB = 0;
+    int trials = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (; trials < 200 && std::chrono::steady_clock::now() < deadline; ++trials) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ChildGuard child{::fork()};
+        ASSERT_GE(child.pid, 0);
+        if (child.pid == 0) {
+            ::close(ready[0]);
+            for (unsigned n = 0;; ++n) {
+                saveNails(n % 2 ? b : a, file.c_str());
+                if (n == 0 && ::write(ready[1], "r", 1) != 1) ::_exit(1);
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, window.count())(rng)));
+        child.reap();
+
+        std::string now = readFile(file);
+        ASSERT_TRUE(now == fileA || now == fileB) << "trial " << trials << ": " << now.size() << " bytes";
+        (now == fileA ? seenA : seenB) += 1;
+        for (const std::string& name : strays()) {
+            ASSERT_EQ(name.rfind(".nailData.dat.", 0), 0u) << name;
+            ASSERT_EQ(name.size(), std::string(".nailData.dat.XXXXXX").size()) << name;
+        }
+    }
+    EXPECT_GE(trials, 50);
+    // Both layouts turned up, so the kills did land while the child was saving.
+    EXPECT_GT(seenA, 0);
+    EXPECT_GT(seenB, 0);
+    RecordProperty("trials", trials);
+    RecordProperty("leftover_temp_files", static_cast<int>(strays().size()));
+    std::printf("kill test: %d trials, %d A, %d B, %zu leftover temp files, save %lld us\n", trials, seenA,
+                seenB, strays().size(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()));
+}
+
+}  // namespace
+}  // namespace pel

@@ -1,4 +1,4 @@
-// A long run of random play through the real frame function: the invariants the design states
+// A long run of random play through the real frame function: the game's invariants
 // hold after every frame, and the frames allocate nothing on the heap.
 #include <gtest/gtest.h>
 
