@@ -1,0 +1,339 @@
+// The game's ball step against the scan of every slot in every substep: the same flights to the
+// last bit, over the example boards and over the cases where a skipped test would matter most.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "board/layout_file.h"
+#include "sim/rng.h"
+
+namespace pel {
+namespace {
+
+uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+// One stepped frame as the frame loop runs it for a ball in flight.
+void flightFrame(Game& g, bool linear) {
+    if (linear) {
+        stepBallLinear(g.ball, g.nails, g.walls, g.pockets, g.keys, g.shooter);
+    } else {
+        stepBall(g.ball, g.nails, g.walls, g.pockets, g.keys, g.shooter);
+    }
+    settlePockets(g.pockets);
+}
+
+// Empty when the two agree; otherwise what differs first.
+std::string difference(const Game& fast, const Game& linear) {
+    const Ball& a = fast.ball;
+    const Ball& b = linear.ball;
+    if (bits(a.x) != bits(b.x) || bits(a.y) != bits(b.y) || bits(a.vx) != bits(b.vx) || bits(a.vy) != bits(b.vy) ||
+        a.active != b.active || fast.shooter.moving != linear.shooter.moving) {
+        char text[256];
+        std::snprintf(text, sizeof text, "ball fast (%.17g, %.17g, %.17g, %.17g, %d) linear (%.17g, %.17g, %.17g, %.17g, %d)",
+                      a.x, a.y, a.vx, a.vy, a.active, b.x, b.y, b.vx, b.vy, b.active);
+        return text;
+    }
+    for (int i = 0; i < kPocketRecords; ++i) {
+        const Pocket& p = fast.pockets.pocket[i];
+        const Pocket& q = linear.pockets.pocket[i];
+        if (p.hits != q.hits || p.inside != q.inside || p.total != q.total) return "pocket " + std::to_string(i);
+    }
+    return {};
+}
+
+using Between = std::function<void(Game&, long frame)>;
+
+// Runs both steps from the same game for up to frames stepped frames (or until the ball is
+// removed), comparing after every frame; between, if given, changes both games alike.
+::testing::AssertionResult sameFlight(const Game& start, long frames, const Between& between = {}) {
+    static Game fast;
+    static Game linear;
+    fast = start;
+    linear = start;
+    for (long f = 1; f <= frames && linear.ball.active == 1; ++f) {
+        flightFrame(fast, false);
+        flightFrame(linear, true);
+        std::string d = difference(fast, linear);
+        if (!d.empty()) return ::testing::AssertionFailure() << "frame " << f << ": " << d;
+        if (between) {
+            between(fast, f);
+            between(linear, f);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+NailTable readLayout(const std::string& name) {
+    NailTable t{};
+    std::string path = std::string(PELMORA_SOURCE_DIR) + "/" + name;
+    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
+    return t;
+}
+
+const std::vector<NailTable>& exampleLayouts() {
+    static const std::vector<NailTable> layouts = {
+        readLayout("tests/data/dense.dat"), readLayout("layouts/funnel.dat"), readLayout("layouts/sparse.dat")};
+    return layouts;
+}
+
+// A game with a ball just launched as a player would launch it: the sweep stopped at a random
+// point of its period, then the launch's own draws.
+void launched(Game& g, const NailTable& layout, Rng& rng) {
+    startWithoutKit(g, layout);
+    g.shooter.phase = kShooterStartPhase + rng.random(239);
+    sweepShooter(g.shooter);
+    launchBall(g.shooter, g.ball, rng);
+    g.shooter.moving = 0;
+}
+
+// A board with nails at the given places, in slots 0, 1, ...
+Game boardWith(std::initializer_list<Nail> nails) {
+    NailTable t{};
+    int i = 0;
+    for (const Nail& n : nails) t.slot[i++] = n;
+    Game g;
+    startWithoutKit(g, t);
+    return g;
+}
+
+Game withBall(Game g, double x, double y, double vx, double vy) {
+    g.ball.active = 1;
+    g.ball.x = x;
+    g.ball.y = y;
+    g.ball.vx = vx;
+    g.ball.vy = vy;
+    g.shooter.moving = 0;
+    return g;
+}
+
+// vy = -g: the first substep's gravity brings vy to exactly 0, so a ball with vx = 0 is tested
+// in the first substep exactly where it is placed.
+constexpr double kStill = -kGravity;
+
+TEST(FastStep, WholeFlightsMatchTheScanOnTheExampleBoards) {
+    static Game g;
+    for (uint64_t i = 0; i < 240; ++i) {
+        Rng rng = Rng::forBall(7, i);
+        launched(g, exampleLayouts()[i % exampleLayouts().size()], rng);
+        ASSERT_TRUE(sameFlight(g, 3000)) << "launch " << i;
+    }
+}
+
+// 10,000 launches; each is flown by the game's step to a random point of its flight, and the
+// next frames from there are compared, so that every part of a flight is covered in seconds.
+TEST(FastStep, TenThousandLaunchesMatchTheScan) {
+    static Game g;
+    for (uint64_t i = 0; i < 10000; ++i) {
+        Rng rng = Rng::forBall(11, i);
+        launched(g, exampleLayouts()[i % exampleLayouts().size()], rng);
+        int skip = rng.random(160);
+        for (int f = 0; f < skip && g.ball.active == 1; ++f) flightFrame(g, false);
+        if (g.ball.active != 1) continue;
+        ASSERT_TRUE(sameFlight(g, 6)) << "launch " << i << " after " << skip << " frames";
+    }
+}
+
+// Random states anywhere on and around the board, from slow to fast, upward too.
+TEST(FastStep, RandomStatesMatchTheScan) {
+    static Game g;
+    for (uint64_t i = 0; i < 3000; ++i) {
+        Rng rng = Rng::forBall(13, i);
+        startWithoutKit(g, exampleLayouts()[i % exampleLayouts().size()]);
+        double x = rng.random(80000) / 100.0 - 80.0;
+        double y = rng.random(62000) / 100.0 - 30.0;
+        double scale = i % 3 == 0 ? 100.0 : 1000.0;
+        double vx = (rng.random(4000) - 2000) / scale;
+        double vy = (rng.random(4000) - 2000) / scale;
+        ASSERT_TRUE(sameFlight(withBall(g, x, y, vx, vy), 6)) << "state " << i;
+    }
+}
+
+// Centres on the line x = 0 make the differences exact, so the squared distances land on the
+// thresholds themselves.
+TEST(FastStep, ContactExactlyAtTheThresholdAndOneUlpOutside) {
+    double out = std::nextafter(kNailContact, 1e300);
+    ASSERT_TRUE(touchesNail(kNailContact, 300.0, 0.0, 300.0));
+    ASSERT_FALSE(touchesNail(out, 300.0, 0.0, 300.0));
+    Game g = boardWith({{1, 0, 300}, {1, 0, 250}});
+    for (double x : {kNailContact, out}) {
+        EXPECT_TRUE(sameFlight(withBall(g, x, 300.0, 0.0, kStill), 300)) << x;
+        // The same grazing positions approached slowly, so the contact falls inside a frame.
+        EXPECT_TRUE(sameFlight(withBall(g, x + 0.01, 300.0, -0.3, kStill), 300)) << x;
+    }
+    // Straight below the upper nail, rising into it: ex = 0.
+    EXPECT_TRUE(sameFlight(withBall(g, 0.0, 250.0 + kNailContact, 0.0, kStill), 300));
+}
+
+TEST(FastStep, BallRestingOnANailAndRollingOff) {
+    Game g = boardWith({{1, 320, 200}, {1, 280, 240}, {1, 360, 240}});
+    EXPECT_TRUE(sameFlight(withBall(g, 320.0, 200.0 - kNailContact, 0.0, 0.0), 2000));
+    EXPECT_TRUE(sameFlight(withBall(g, 320.0, 200.0 - kNailContact - 1e-9, 0.0, 0.0), 2000));
+    EXPECT_TRUE(sameFlight(withBall(g, 320.3, 200.0 - kNailContact, 0.0, 0.0), 2000));
+    EXPECT_TRUE(sameFlight(withBall(g, 325.0, 178.0, 0.05, -0.1), 2000));
+}
+
+TEST(FastStep, TwoNailsInReachResolveTheHighestSlot) {
+    // Both nails touch the ball in the first substep; the same pair in either slot order.
+    for (bool swapped : {false, true}) {
+        Nail a{1, 300, 300};
+        Nail b{1, 330, 300};
+        Game g = swapped ? boardWith({b, {0, 0, 0}, a}) : boardWith({a, {0, 0, 0}, b});
+        EXPECT_TRUE(sameFlight(withBall(g, 315.0, 285.0, 0.0, kStill), 400)) << swapped;
+        EXPECT_TRUE(sameFlight(withBall(g, 315.0, 280.0, 0.2, 1.0), 400)) << swapped;
+    }
+}
+
+TEST(FastStep, WallFacesAtTheReachBoundary) {
+    Game g = boardWith({});
+    // A wall whose faces are at 0 and 4, so that |face - x| is exact.
+    g.walls.wall[0] = Wall{2.0, 2.0, 422.0, 500.0};
+    double left = kBallRadius;
+    double right = 4.0 + kBallRadius;
+    ASSERT_EQ(std::fabs(0.0 - left), kBallRadius);
+    ASSERT_EQ(std::fabs(4.0 - right), kBallRadius);
+    for (double x : {left, std::nextafter(left, 1e300), -left, std::nextafter(-left, -1e300), right,
+                     std::nextafter(right, 1e300)}) {
+        EXPECT_TRUE(sameFlight(withBall(g, x, 450.0, 0.0, kStill), 100)) << x;
+        EXPECT_TRUE(sameFlight(withBall(g, x, 422.0, 0.0, kStill), 100)) << x;
+        EXPECT_TRUE(sameFlight(withBall(g, x, 500.0, 0.0, kStill), 100)) << x;
+        EXPECT_TRUE(sameFlight(withBall(g, x, std::nextafter(422.0, 0.0), 0.0, kStill), 100)) << x;
+        EXPECT_TRUE(sameFlight(withBall(g, x, std::nextafter(500.0, 1e300), 0.0, kStill), 100)) << x;
+    }
+    // The game's walls: slowly towards the faces and into their height, so that reach begins
+    // inside a frame; between two walls; from below.
+    Game h = boardWith({});
+    EXPECT_TRUE(sameFlight(withBall(h, 154.3, 450.0, 0.01, kStill), 100));
+    EXPECT_TRUE(sameFlight(withBall(h, 199.7, 450.0, -0.01, kStill), 100));
+    EXPECT_TRUE(sameFlight(withBall(h, 177.0, 400.0, 0.0, 0.5), 100));
+    EXPECT_TRUE(sameFlight(withBall(h, 201.0, 421.0, 0.004, 0.5), 100));
+    EXPECT_TRUE(sameFlight(withBall(h, 201.0, 600.0, 0.0, -12.0), 100));
+}
+
+TEST(FastStep, PocketCircleBoundary) {
+    Game g = boardWith({});
+    // A pocket centred on x = 0, so that the squared distance lands on 25.65 * 25.65 itself.
+    g.pockets.pocket[0].x = 0.0;
+    constexpr double kCapture = 25.65;
+    ASSERT_EQ(kCapture * kCapture, kCaptureRadiusSquared);
+    for (double x : {kCapture, std::nextafter(kCapture, 1e300)}) {
+        EXPECT_TRUE(sameFlight(withBall(g, x, 490.0, 0.0, kStill), 50)) << x;
+        EXPECT_TRUE(sameFlight(withBall(g, x + 0.02, 490.0, -0.01, kStill), 50)) << x;
+    }
+    // In and out of a circle across frames: visits that close and reopen.
+    Game h = boardWith({});
+    EXPECT_TRUE(sameFlight(withBall(h, 226.0, 470.0, -0.5, -1.2), 200));
+    EXPECT_TRUE(sameFlight(withBall(h, 248.0, 470.0, 0.0, -2.0), 200));
+}
+
+TEST(FastStep, StatesBeyondTheFastRangeTakeThePlainPath) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const Game& g0 = boardWith({{1, 320, 200}, {1, 300, 300}});
+    Game g = g0;
+    EXPECT_TRUE(sameFlight(withBall(g, 320.0, 100.0, 0.0, kNan), 3));
+    EXPECT_TRUE(sameFlight(withBall(g, kNan, 100.0, 0.0, 1.0), 3));
+    EXPECT_TRUE(sameFlight(withBall(g, 320.0, 100.0, kInf, 1.0), 3));
+    EXPECT_TRUE(sameFlight(withBall(g, 2e5, 100.0, -2e6, 1.0), 3));
+    EXPECT_TRUE(sameFlight(withBall(g, 320.0, 100.0, 0.0, 3e4), 3));
+    // Fast balls: a few substeps cross a whole cell.
+    EXPECT_TRUE(sameFlight(withBall(g, 320.0, 100.0, 0.0, 900.0), 3));
+    EXPECT_TRUE(sameFlight(withBall(g, 320.0, 250.0, -4000.0, 4000.0), 3));
+}
+
+TEST(FastStep, OddTablesMatchTheScan) {
+    NailTable t = exampleLayouts()[0];
+    // Not a nail: any active value but 1. Off the board and far away: culling never ran.
+    t.slot[3].active = 2;
+    t.slot[5].active = -1;
+    t.slot[140] = {1, -30, 120};
+    t.slot[141] = {1, 700, 300};
+    t.slot[142] = {1, 2000000000, -2000000000};
+    t.slot[143] = {1, 320, 200};
+    t.slot[144] = {1, 320, 200};  // two slots at one place
+    static Game g;
+    g = Game{};
+    g.nails = t;
+    g.walls = startWalls();
+    configurePockets(g.pockets);
+    g.pockets.pocket[7] = {1, 330.0, 300.0, 0, 0, 0};  // an enabled record beyond the six
+    g.pockets.pocket[2].x = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 200; ++i) {
+        Rng rng = Rng::forBall(17, static_cast<uint64_t>(i));
+        Game s = withBall(g, rng.random(700) - 30.0, rng.random(400) + 20.0, (rng.random(600) - 300) / 100.0,
+                          (rng.random(600) - 300) / 100.0);
+        ASSERT_TRUE(sameFlight(s, 300)) << i;
+    }
+    // Walls that are not numbers, or have no height, or stand at infinity.
+    static Game w;
+    w = withBall(g, 200.0, 380.0, 0.4, 3.0);
+    w.walls.wall[1].top = std::numeric_limits<double>::quiet_NaN();
+    w.walls.wall[2].x = std::numeric_limits<double>::infinity();
+    w.walls.wall[3].top = 600.0;
+    EXPECT_TRUE(sameFlight(w, 300));
+}
+
+TEST(FastStep, TablesChangedBetweenFramesAreSeen) {
+    static Game g;
+    Rng rng = Rng::forBall(19, 0);
+    launched(g, exampleLayouts()[0], rng);
+    // A nail appears under the ball, then the one it rests on goes, then walls and pockets move.
+    EXPECT_TRUE(sameFlight(g, 400, [](Game& game, long f) {
+        if (f == 10) game.nails.slot[149] = {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30};
+        if (f == 20) game.nails.slot[149].active = 0;
+        if (f == 30) game.walls.wall[3].top = 100.0;
+        if (f == 40) game.pockets.pocket[1].enabled = 0;
+        if (f == 50) game.pockets.pocket[3].y = 300.0;
+        if (f == 60) game.pockets.pocket[3].inside = 1;
+    }));
+    // A pocket moved just above a slowly rising ball, with nothing else in reach: the ball
+    // enters its circle in the next frame.
+    Game empty = boardWith({});
+    EXPECT_TRUE(sameFlight(withBall(empty, 100.0, 100.0, 0.0, -4.6), 60, [](Game& game, long f) {
+        if (f == 1) game.pockets.pocket[0] = {1, game.ball.x, game.ball.y - 26.15, 0, 0, 0};
+    }));
+    // The ball itself put elsewhere between frames, as a new launch would.
+    EXPECT_TRUE(sameFlight(g, 200, [](Game& game, long f) {
+        if (f % 15 == 0) game.ball.x = 640.0 - game.ball.x;
+    }));
+}
+
+TEST(FastStep, RecordingPositionsLeavesTheFlightAlone) {
+    static Game g;
+    static Game plain;
+    std::vector<uint64_t> counts(kBoardWidth * kBoardHeight);
+    std::vector<uint64_t> expected(kBoardWidth * kBoardHeight);
+    for (uint64_t i = 0; i < 30; ++i) {
+        Rng rng = Rng::forBall(23, i);
+        launched(g, exampleLayouts()[i % exampleLayouts().size()], rng);
+        plain = g;
+        recordSubstepPositions(counts.data());
+        while (g.ball.active == 1) flightFrame(g, false);
+        recordSubstepPositions(nullptr);
+        // The reference: the game's own substeps, one at a time, each position counted.
+        while (plain.ball.active == 1) {
+            for (int s = 0; s < kSubsteps; ++s) {
+                moveBall(plain.ball, plain.nails, plain.walls);
+                detectPockets(plain.pockets, plain.ball);
+                double x = plain.ball.x;
+                double y = plain.ball.y;
+                if (x >= 0.0 && x < kBoardWidth && y >= 0.0 && y < kBoardHeight) {
+                    ++expected[static_cast<size_t>(y) * kBoardWidth + static_cast<size_t>(x)];
+                }
+            }
+            endFlightFrame(plain.ball, plain.keys, plain.shooter);
+            settlePockets(plain.pockets);
+        }
+        ASSERT_EQ(difference(g, plain), "") << i;
+    }
+    EXPECT_TRUE(counts == expected);
+}
+
+}  // namespace
+}  // namespace pel
