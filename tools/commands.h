@@ -15,6 +15,7 @@ using Command = std::function<int()>;
 
 void addTraceCommand(CLI::App& app, Command& run);
 void addReplayCommand(CLI::App& app, Command& run);
+void addStatsCommand(CLI::App& app, Command& run);
 
 // Reads a --layout file through the game's own reader, culled as the first frame culls it.
 // false (with a message on stderr naming the file) when it cannot be read.

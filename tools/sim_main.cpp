@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     pel::Command run;
     pel::addTraceCommand(app, run);
     pel::addReplayCommand(app, run);
+    pel::addStatsCommand(app, run);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
