@@ -31,6 +31,19 @@ int main(int argc, char** argv) {
     pel::addTraceCommand(app, run);
     pel::addReplayCommand(app, run);
     pel::addStatsCommand(app, run);
+    // CLI11 would only say that a sub-command is required; name what was given instead.
+    if (argc < 2) return pel::usageError("a sub-command is required: trace, replay or stats (--help for more)");
+    {
+        std::string first = argv[1];
+        bool known = first == "-h" || first == "--help";
+        for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+            known = known || sub->get_name() == first;
+        }
+        if (!known) {
+            return pel::usageError((first[0] == '-' ? "unknown option '" : "unknown sub-command '") + first +
+                                   "' (trace, replay or stats)");
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -1,6 +1,8 @@
 // The trace sub-command's options.
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "tools/commands.h"
@@ -18,7 +20,7 @@ bool parseBall(const std::string& text, TraceStart& s) {
         char* end = nullptr;
         errno = 0;
         v[i] = std::strtod(p, &end);
-        if (end == p || errno != 0) return false;
+        if (end == p || errno != 0 || !std::isfinite(v[i])) return false;
         p = end;
         if (i < 3) {
             if (*p != ',') return false;
@@ -42,11 +44,11 @@ void addTraceCommand(CLI::App& app, Command& run) {
     CLI::App* cmd = app.add_subcommand("trace", "Trace one ball from a given state, frame by frame.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
     cmd->add_option("--ball", o->ball, "Start state X,Y,VX,VY (pixels, pixels per frame)")->required();
-    cmd->add_option("--frames", o->frames, "Frames at most (default 100000)")->check(CLI::NonNegativeNumber);
+    cmd->add_option("--frames", o->frames, "Frames at most (default 100000)")->check(CLI::Range(0L, std::numeric_limits<long>::max()));
     cmd->callback([o, &run] {
         run = [o] {
             TraceStart start{};
-            if (!parseBall(o->ball, start)) return usageError("--ball: expected X,Y,VX,VY, got '" + o->ball + "'");
+            if (!parseBall(o->ball, start)) return usageError("--ball: expected four finite numbers X,Y,VX,VY, got '" + o->ball + "'");
             static NailTable layout;
             if (!readLayoutOption(o->layout, layout)) return 2;
             runTrace(layout, start, o->frames, stdout);
