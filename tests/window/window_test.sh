@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The window program under Xvfb, driven by real X input events: the 640 x 480 window titled
 # PELMORA opens, the shooter sweeps, the program stands still without focus and goes on with it,
-# Space launches the ball (and the shooter stops), and Escape saves the layout and ends it with
-# status 0. Keys are held across frames (keydown, sleep, keyup): a press that goes down and up
-# within one frame is, rightly, never seen.
+# Space launches the ball (and the shooter stops), Escape saves the layout and ends it with
+# status 0; a click places a nail, and a quit ends it with status 0 without saving. Keys and
+# buttons are held across frames (down, sleep, up): a press that goes down and up within one
+# frame is, rightly, never seen.
 #
 # usage: window_test.sh PELMORA_BINARY ASSETS_DIR
 # Set PEL_KEEP_SHOTS=DIR to keep the screenshots as PNGs.
@@ -197,5 +198,35 @@ PID=""
 [ -f nailData.dat ] || fail "Escape did not write nailData.dat"
 [ "$(wc -l <nailData.dat)" -eq 150 ] || fail "nailData.dat has $(wc -l <nailData.dat) lines, not 150"
 step "Escape saves nailData.dat and ends with status 0"
+
+# A quit from the system (SDL turns SIGTERM into the same quit as the window's close button)
+# ends the program with status 0 and without saving: an edit made with a real click is lost.
+for _ in $(seq 150); do echo "0,0,0"; done >nailData.dat
+cp nailData.dat layout.before
+"$BIN" >>"$WORK/stdout.txt" 2>>"$WORK/stderr.txt" &
+PID=$!
+WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
+[ -n "$WID" ] || fail "no window on the second start"
+sleep 0.3
+xdotool mousemove --window "$WID" 100 200
+xdotool mousedown 1
+sleep 0.15
+xdotool mouseup 1
+sleep 0.15
+shot placed
+[ "$(ask rgb placed 100 200)" = "150,150,150" ] || fail "a click at (100, 200) placed no nail there ($(ask rgb placed 100 200))"
+kill -TERM "$PID"
+for _ in $(seq 50); do
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$PID" 2>/dev/null && fail "still running 5 s after the quit"
+wait "$PID"
+status=$?
+PID=""
+[ "$status" -eq 0 ] || fail "exit status $status after the quit"
+cmp -s nailData.dat layout.before || fail "the quit wrote the layout"
+step "a click places a nail; a quit ends with status 0 and keeps the old layout"
+
 [ -s "$WORK/stderr.txt" ] && { echo "note: pelmora wrote to stderr:"; cat "$WORK/stderr.txt"; }
 exit 0
