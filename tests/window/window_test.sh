@@ -2,9 +2,9 @@
 # The window program under Xvfb, driven by real X input events: the 640 x 480 window titled
 # PELMORA opens, the shooter sweeps, the program stands still without focus and goes on with it,
 # Space launches the ball (and the shooter stops), Escape saves the layout and ends it with
-# status 0; a click places a nail, and a quit ends it with status 0 without saving. Keys and
-# buttons are held across frames (down, sleep, up): a press that goes down and up within one
-# frame is, rightly, never seen.
+# status 0; typed characters reach the editor, a click places a nail, and a quit ends it with
+# status 0 without saving. Keys and buttons are held across frames (down, sleep, up): a press
+# that goes down and up within one frame is, rightly, never seen.
 #
 # usage: window_test.sh PELMORA_BINARY ASSETS_DIR
 # Set PEL_KEEP_SHOTS=DIR to keep the screenshots as PNGs.
@@ -56,7 +56,7 @@ shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "screenshot $1"; }
 
 # Pixel questions about screenshots, answered from their raw RGB bytes.
 #   diff A B Y0 Y1   pixels that differ between A and B in rows Y0..Y1-1
-#   lit A Y0 Y1      pixels that are not black in rows Y0..Y1-1
+#   lit A Y0 Y1 [X0 X1]  pixels that are not black in rows Y0..Y1-1 (columns X0..X1-1)
 #   rgb A X Y        the pixel at (X, Y) as "R,G,B"
 #   cx A Y0 Y1       the mean x of the lit pixels in rows Y0..Y1-1
 ask() {
@@ -91,7 +91,8 @@ if op == "diff":
     print(sum(1 for y in range(y0, y1) if row(a, y) != row(b, y) for x in range(W) if px(a, x, y) != px(b, x, y)))
 elif op == "lit":
     a, y0, y1 = load(args[0]), int(args[1]), int(args[2])
-    print(sum(1 for y in range(y0, y1) if row(a, y) != BLACK for x in range(W) if px(a, x, y) != (0, 0, 0)))
+    x0, x1 = (int(args[3]), int(args[4])) if len(args) > 3 else (0, W)
+    print(sum(1 for y in range(y0, y1) if row(a, y) != BLACK for x in range(x0, x1) if px(a, x, y) != (0, 0, 0)))
 elif op == "rgb":
     a = load(args[0])
     print("%d,%d,%d" % px(a, int(args[1]), int(args[2])))
@@ -208,6 +209,21 @@ PID=$!
 WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
 [ -n "$WID" ] || fail "no window on the second start"
 sleep 0.3
+# A typed digit reaches the character queue (text input) and is echoed at (0, 15) under the
+# default font; Backspace (a key with no text) takes it away again.
+xdotool keydown 7
+sleep 0.1
+xdotool keyup 7
+sleep 0.1
+shot typed
+xdotool keydown BackSpace
+sleep 0.1
+xdotool keyup BackSpace
+sleep 0.1
+shot erased
+[ "$(ask lit typed 15 32 0 100)" -gt 10 ] || fail "a typed 7 is not echoed at (0, 15)"
+[ "$(ask lit erased 15 32 0 100)" -eq 0 ] || fail "Backspace did not take the typed 7 away"
+step "a typed digit is echoed and Backspace takes it away"
 xdotool mousemove --window "$WID" 100 200
 xdotool mousedown 1
 sleep 0.15
