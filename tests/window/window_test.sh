@@ -118,8 +118,13 @@ step "window PELMORA $geometry"
 # Sweeping: the shooter band (rows 0..47) changes. Three shots, because near the end of its
 # path two shots can catch the shooter at the same pixel, going out and coming back.
 moved() { echo $(($(ask diff "$1" "$2" 0 48) + $(ask diff "$2" "$3" 0 48))); }
-sleep 0.4
-shot sweep1
+# The window can be there a little before its first frame is: wait for the shooter to show.
+for _ in $(seq 50); do
+    shot sweep1
+    [ "$(ask lit sweep1 0 48)" -gt 100 ] && break
+    rm -f "$WORK/sweep1.rgb"
+    sleep 0.1
+done
 sleep 0.25
 shot sweep2
 sleep 0.25
