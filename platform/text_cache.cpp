@@ -51,4 +51,33 @@ void TextCache::clear() {
     }
 }
 
+int WidthCache::find(int font, const char* text, size_t len) {
+    if (len > kMaxBytes) return -1;
+    for (Entry& e : entries_) {
+        if (!e.used || e.font != font || e.len != len || std::memcmp(e.text, text, len) != 0) continue;
+        e.lastUse = ++clock_;
+        return e.width;
+    }
+    return -1;
+}
+
+void WidthCache::insert(int font, const char* text, size_t len, int width) {
+    if (len > kMaxBytes) return;
+    Entry* slot = &entries_[0];
+    for (Entry& e : entries_) {
+        if (!e.used) {
+            slot = &e;
+            break;
+        }
+        if (e.lastUse < slot->lastUse) slot = &e;
+    }
+    slot->used = true;
+    slot->font = font;
+    slot->len = len;
+    std::memcpy(slot->text, text, len);
+    slot->text[len] = '\0';
+    slot->width = width;
+    slot->lastUse = ++clock_;
+}
+
 }  // namespace pel

@@ -45,4 +45,29 @@ private:
     uint64_t clock_ = 0;
 };
 
+// Measured string widths, keyed by (font, text): measuring shapes the text, and shaping
+// allocates, so the counts' widths asked for in every frame are measured once. Same fixed-slot,
+// least-recently-used scheme as the textures.
+class WidthCache {
+public:
+    static constexpr int kEntries = 32;
+    static constexpr size_t kMaxBytes = TextCache::kMaxBytes;
+
+    // The cached width of the first len bytes of text, or -1.
+    int find(int font, const char* text, size_t len);
+    void insert(int font, const char* text, size_t len, int width);
+
+private:
+    struct Entry {
+        bool used = false;
+        int font = 0;
+        size_t len = 0;
+        char text[kMaxBytes + 1] = {};
+        int width = 0;
+        uint64_t lastUse = 0;
+    };
+    Entry entries_[kEntries];
+    uint64_t clock_ = 0;
+};
+
 }  // namespace pel

@@ -109,6 +109,8 @@ void WindowKit::State::handle(const SDL_Event& e) {
 uint32_t WindowKit::State::pointer(int& x, int& y) const {
     if (SDL_GetMouseFocus() == window) return SDL_GetMouseState(&x, &y);
     // Outside the window SDL's own position stops at the last point inside; ask the desktop.
+    // (On X11 SDL refreshes the desktop position on device motion, so a pointer that another
+    // program warps is seen where it is at its next real move.)
     int gx = 0;
     int gy = 0;
     const uint32_t buttons = SDL_GetGlobalMouseState(&gx, &gy);

@@ -1,0 +1,38 @@
+// One frame of flight (stepBall: 100 substeps over all 150 nail slots, the walls and the pockets)
+// with the ball inside the dense 150-nail board, restarted from the same state every iteration.
+#include <benchmark/benchmark.h>
+
+#include "board/layout_file.h"
+#include "sim/ball.h"
+#include "sim/pockets.h"
+#include "sim/shooter.h"
+#include "sim/walls.h"
+
+namespace pel {
+namespace {
+
+void BM_StepBallDenseBoard(benchmark::State& state) {
+    NailTable nails{};
+    loadNails(nails, PELMORA_BENCH_DATA "/dense150.dat");
+    int active = 0;
+    for (const Nail& n : nails.slot) active += n.active == 1;
+    if (active != kNailSlots) state.SkipWithError("dense150.dat did not load");
+    const WallTable walls = startWalls();
+    PocketTable pockets{};
+    configurePockets(pockets);
+    const KeyCounters keys{};
+    Shooter shooter = startShooter(-1);
+    // Among the columns, moving down and to the side: several nail contacts in the frame.
+    const Ball start{1, -1, 250.0, 200.0, 1.5, 3.0};
+    for (auto _ : state) {
+        Ball ball = start;
+        stepBall(ball, nails, walls, pockets, keys, shooter);
+        benchmark::DoNotOptimize(ball);
+    }
+}
+BENCHMARK(BM_StepBallDenseBoard);
+
+}  // namespace
+}  // namespace pel
+
+BENCHMARK_MAIN();
