@@ -79,7 +79,8 @@ NailTable readLayout(const std::string& name) {
 
 const std::vector<NailTable>& exampleLayouts() {
     static const std::vector<NailTable> layouts = {
-        readLayout("tests/data/dense.dat"), readLayout("layouts/funnel.dat"), readLayout("layouts/sparse.dat")};
+        readLayout("layouts/classic.dat"), readLayout("layouts/funnel.dat"), readLayout("layouts/sparse.dat"),
+        readLayout("tests/data/lattice.dat")};
     return layouts;
 }
 

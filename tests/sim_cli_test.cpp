@@ -85,7 +85,7 @@ TEST(SimStats, JsonHasTheDocumentedMembersInOrder) {
 }
 
 TEST(SimStats, SameResultForAnyThreadCount) {
-    std::string args = "--balls 3000 --seed 42 --layout " + source("tests/data/dense.dat");
+    std::string args = "--balls 3000 --seed 42 --layout " + source("tests/data/lattice.dat");
     nlohmann::json one = statsJson(args + " --threads 1");
     nlohmann::json two = statsJson(args + " --threads 2");
     nlohmann::json five = statsJson(args + " --threads 5");
@@ -99,7 +99,7 @@ TEST(SimStats, SameResultForAnyThreadCount) {
     EXPECT_EQ(one, two);
     EXPECT_EQ(one, five);
     // And the seed does matter.
-    nlohmann::json other = statsJson("--balls 3000 --seed 43 --threads 2 --layout " + source("tests/data/dense.dat"));
+    nlohmann::json other = statsJson("--balls 3000 --seed 43 --threads 2 --layout " + source("tests/data/lattice.dat"));
     EXPECT_NE(one["pockets"], other["pockets"]);
 }
 
