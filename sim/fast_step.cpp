@@ -2,21 +2,22 @@
 // tests every slot in every substep, by testing only what could possibly be touched.
 //
 // From the ball's state it plans a span of substeps: how far the ball can get in them (gravity
-// included, rounding covered by a margin far above it), which nails, walls and pockets it could
-// reach within that distance, and, for each of those, from the ball's motion relative to it, how
-// whether it surely stays out of touch for the whole span. What cannot be reached is not tested;
-// the few nails, walls and pockets that could be are tested in every substep of the span, with
-// the same tests as the plain step. A substep in which something is touched is resolved by the game's
-// own bounce, wall and pocket code, and a new span is planned from where it left the ball.
+// included), which nails, walls and pockets lie within that distance, and for each of those, from
+// the ball's motion relative to it, how many substeps surely pass before it could be touched.
+// The substeps in which nothing is due are bare gravity and motion. At a substep where something
+// is due it is tested with the plain step's own test, and its count is worked out again from
+// there. A substep in which something is touched is resolved by the game's own bounce, wall and
+// pocket code, and a new span is planned from where that left the ball. A span outlives its frame
+// when the next frame starts from the same ball over the same tables.
 //
 // Why the skipped tests would have found nothing: in a span without a contact, the ball's
-// position after j substeps is, to within 1e-9 px, p + j*(vx/100, vy/100) + (0, g/100 * j(j+1)/2),
+// position after j substeps is, to within 1e-8 px, p + j*(vx/100, vy/100) + (0, g/100*j(j+1)/2),
 // because the substeps are the same additions in the same order. Its distance from a point n is
-// at least the projection of that on the unit vector from n to p, which is d + j*v_r +
-// g/100 * j(j+1)/2 * e_y: a concave quadratic in j once the term that only pulls away is dropped.
-// A nail is skipped only while that bound stays above 22.65 + 1e-6 px, a wall face only while
-// the ball's centre stays 1e-6 px beyond its reach or height, a pocket only while the centre
-// stays 1e-6 px outside its circle. States too large or not finite take the plain path.
+// at least the projection of that on the unit vector from n to p, d + j*v_r + e_y*g/100*j(j+1)/2:
+// a concave quadratic in j once the gravity term is dropped where it only pulls away. A nail is
+// skipped only while that bound stays above 22.65 + 1e-6 px, a wall only while the ball's centre
+// stays 1e-6 px beyond the reach of its faces or outside its height, a pocket only while the
+// centre stays 1e-6 px outside its circle. States too large or not finite take the plain path.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -30,7 +31,7 @@ namespace pel {
 
 namespace {
 
-constexpr double kMargin = 1e-6;         // px, a thousand times the rounding of a frame's motion
+constexpr double kMargin = 1e-6;         // px, a hundred times the rounding of a span's motion
 constexpr double kMaxCoordinate = 1e5;   // beyond these the error bound above no longer holds
 constexpr double kMaxSpeed = 1e4;
 constexpr double kGravityPull = kGravity / 100.0;  // the j(j+1)/2 coefficient of the fall
@@ -61,7 +62,8 @@ bool staysPositive(double c, double b, double a, int n) {
     return c > 0.0 && c + b * jd + a * (jd * (jd + 1.0) * 0.5) > 0.0;
 }
 
-// The largest j in 0..limit up to which f stays positive (see staysPositive).
+// The largest j in 0..limit up to which f stays positive (see staysPositive): the root, in the
+// form without cancellation, then checked.
 int positiveRun(double c, double b, double a, int limit) {
     if (!(c > 0.0)) return 0;
     if (staysPositive(c, b, a, limit)) return limit;
@@ -70,8 +72,9 @@ int positiveRun(double c, double b, double a, int limit) {
         root = c / -b;
     } else {
         double qa = 0.5 * a;
-        double qb = b + 0.5 * a;
-        root = (-qb - std::sqrt(qb * qb - 4.0 * qa * c)) / (2.0 * qa);
+        double qb = b + qa;
+        double disc = std::sqrt(qb * qb - 4.0 * qa * c);
+        root = qb < 0.0 ? 2.0 * c / (disc - qb) : (qb + disc) / (-2.0 * qa);
     }
     int j = root >= limit ? limit : root > 0.0 ? static_cast<int>(root) : 0;
     while (j > 0 && !staysPositive(c, b, a, j)) --j;
@@ -132,6 +135,51 @@ bool outsideWalls(const WallReach& box, double x, double y) {
     return box.finite && (x < box.left - kMargin || x > box.right + kMargin || y < box.top || y > box.bottom);
 }
 
+// Where the pockets are: the part of their table that a span relies on across frames, and the
+// box around the enabled ones (a pocket whose centre is not a number never notes an entry).
+struct PocketPlaces {
+    int32_t enabled[kPocketRecords];
+    double x[kPocketRecords];
+    double y[kPocketRecords];
+    bool any;  // some enabled pocket is in the box
+    double left, right, top, bottom;
+};
+
+PocketPlaces placesOf(const PocketTable& pockets) {
+    PocketPlaces p{};
+    for (int i = 0; i < kPocketRecords; ++i) {
+        const Pocket& q = pockets.pocket[i];
+        p.enabled[i] = q.enabled;
+        p.x[i] = q.x;
+        p.y[i] = q.y;
+        if (q.enabled != 1 || !std::isfinite(q.x) || !std::isfinite(q.y)) continue;
+        p.left = p.any ? std::min(p.left, q.x) : q.x;
+        p.right = p.any ? std::max(p.right, q.x) : q.x;
+        p.top = p.any ? std::min(p.top, q.y) : q.y;
+        p.bottom = p.any ? std::max(p.bottom, q.y) : q.y;
+        p.any = true;
+    }
+    return p;
+}
+
+bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
+    bool same = true;
+    for (int i = 0; i < kPocketRecords; ++i) {
+        const Pocket& p = pockets.pocket[i];
+        same = same && a.enabled[i] == p.enabled && sameBits(a.x[i], p.x) && sameBits(a.y[i], p.y);
+    }
+    return same;
+}
+
+// What a span is planned over and tested against.
+struct World {
+    const NailGrid& grid;
+    const WallReach& wallBox;
+    const WallTable& walls;
+    PocketTable& pockets;
+    const PocketPlaces& places;
+};
+
 // Something the ball could touch within a span: a nail, a wall or a pocket's circle.
 struct Obstacle {
     double x, y;  // a nail's or pocket's centre
@@ -161,20 +209,23 @@ int firstDue(const Span& s) {
 
 // The pockets the span must watch, from the ball's state now. A pocket entered in this frame
 // notes nothing until it is settled, so it is not watched until the next frame looks again.
-void watchPockets(Span& s, const Motion& now, const PocketTable& pockets) {
+void watchPockets(Span& s, const Motion& now, const World& w) {
     int base = s.nails + s.walls;
     s.pockets = 0;
     s.reopen = false;
     double limit = kCaptureRadius + kMargin + s.reach;
     double limit2 = limit * limit;
     int left = s.length - s.pos;
-    for (int i = 0; i < kPocketRecords; ++i) {
-        const Pocket& p = pockets.pocket[i];
+    const PocketPlaces& box = w.places;
+    bool near = box.any && s.start.x >= box.left - limit && s.start.x <= box.right + limit &&
+                s.start.y >= box.top - limit && s.start.y <= box.bottom + limit;
+    for (int i = 0; near && i < kPocketRecords; ++i) {
+        const Pocket& p = w.pockets.pocket[i];
         if (p.enabled != 1) continue;
         double ry = s.start.y - p.y;
-        if (std::fabs(ry) > limit) continue;
+        if (!(std::fabs(ry) <= limit)) continue;
         double rx = s.start.x - p.x;
-        if (rx * rx + ry * ry > limit2) continue;
+        if (!(rx * rx + ry * ry <= limit2)) continue;
         if (p.inside != 0) {
             s.reopen = true;
             continue;
@@ -188,8 +239,7 @@ void watchPockets(Span& s, const Motion& now, const PocketTable& pockets) {
 }
 
 // Plans from the ball's state a span of at most limit substeps.
-void planSpan(const Ball& b, int limit, const StepTables& t, const WallTable& walls, const PocketTable& pockets,
-              Span& s) {
+void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     Motion m = motionOf(b);
     double speed = std::sqrt(m.dx * m.dx + m.uy * m.uy);
     // Stay within the cell's reach: nails the cell does not list are then out of contact.
@@ -205,7 +255,7 @@ void planSpan(const Ball& b, int limit, const StepTables& t, const WallTable& wa
     double jd = length;
     s.reach = speed * jd + kGravityPull * (jd * (jd + 1.0) * 0.5) + kMargin;
 
-    const NailGrid& g = *t.grid;
+    const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
     double nailLimit = kNailContact + kMargin + s.reach;
     double nailLimit2 = nailLimit * nailLimit;
@@ -219,16 +269,16 @@ void planSpan(const Ball& b, int limit, const StepTables& t, const WallTable& wa
         s.ob[s.nails++] = Obstacle{n.x, n.y, n.slot, clear};
     }
 
-    const WallReach& box = *t.walls;
+    const WallReach& box = w.wallBox;
     double wallGap = s.reach + kMargin;
     if (!box.finite || (b.x >= box.left - wallGap && b.x <= box.right + wallGap && b.y >= box.top - wallGap &&
                         b.y <= box.bottom + wallGap)) {
         for (int i = 0; i < kWallCount; ++i) {
-            int clear = clearOfWall(m, walls.wall[i], length);
+            int clear = clearOfWall(m, w.walls.wall[i], length);
             if (clear < length) s.ob[s.nails + s.walls++] = Obstacle{0.0, 0.0, i, clear};
         }
     }
-    watchPockets(s, m, pockets);
+    watchPockets(s, m, w);
 }
 
 int insideCount(const PocketTable& pockets) {
@@ -259,7 +309,7 @@ void glide(Ball& b, int substeps, uint64_t* counts) {
 // The substep at which some obstacle is due: the move, then the due obstacles' tests in the
 // order of the plain substep (nails, walls, pockets). Returns true when the ball was touched
 // and the span no longer holds.
-bool dueSubstep(Ball& b, Span& s, const WallTable& walls, const WallReach& box, PocketTable& pockets) {
+bool dueSubstep(Ball& b, Span& s, const World& w) {
     b.vy = b.vy + kGravity;
     b.x = b.x + b.vx / 100.0;
     b.y = b.y + b.vy / 100.0;
@@ -271,29 +321,26 @@ bool dueSubstep(Ball& b, Span& s, const WallTable& walls, const WallReach& box, 
         if (o.clear < at && touchesNail(b.x, b.y, o.x, o.y)) {
             bounceOffNail(b, o.x, o.y);
             // The bounce left the planned path: walls and pockets are tested in full.
-            if (!outsideWalls(box, b.x, b.y)) b.collideWalls(walls);
-            detectPockets(pockets, b);
+            if (!outsideWalls(w.wallBox, b.x, b.y)) b.collideWalls(w.walls);
+            detectPockets(w.pockets, b);
             return true;
         }
     }
     for (int i = s.nails; i < s.nails + s.walls; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear < at && wallInReach(walls.wall[o.index], b.x, b.y)) {
-            b.collideWalls(walls);
-            detectPockets(pockets, b);
+        if (o.clear < at && wallInReach(w.walls.wall[o.index], b.x, b.y)) {
+            b.collideWalls(w.walls);
+            detectPockets(w.pockets, b);
             return true;
         }
     }
     bool pocketDue = false;
     for (int i = s.nails + s.walls; i < s.nails + s.walls + s.pockets; ++i) pocketDue = pocketDue || s.ob[i].clear < at;
     if (pocketDue) {
-        int before = insideCount(pockets);
-        detectPockets(pockets, b);
+        int before = insideCount(w.pockets);
+        detectPockets(w.pockets, b);
         // An entry noted: that pocket is not watched for the rest of the frame.
-        if (insideCount(pockets) != before) {
-            s.pockets = 0;
-            watchPockets(s, motionOf(b), pockets);
-        }
+        if (insideCount(w.pockets) != before) watchPockets(s, motionOf(b), w);
     }
     // Nothing touched: the obstacles that were due get their clear run from here.
     Motion now = motionOf(b);
@@ -304,7 +351,7 @@ bool dueSubstep(Ball& b, Span& s, const WallTable& walls, const WallReach& box, 
         if (i < s.nails) {
             o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
         } else if (i < s.nails + s.walls) {
-            o.clear = at + clearOfWall(now, walls.wall[o.index], left);
+            o.clear = at + clearOfWall(now, w.walls.wall[o.index], left);
         } else {
             o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
         }
@@ -316,8 +363,7 @@ bool dueSubstep(Ball& b, Span& s, const WallTable& walls, const WallReach& box, 
 // Runs up to n substeps of the span. Returns the substeps run; touched is set when the last of
 // them touched something, and the next span must be planned from there.
 template <bool kRecord>
-int runSpan(Ball& b, Span& s, int n, const WallTable& walls, const WallReach& box, PocketTable& pockets,
-            uint64_t* counts, bool& touched) {
+int runSpan(Ball& b, Span& s, int n, const World& w, uint64_t* counts, bool& touched) {
     const int end = s.pos + n;
     const int begin = s.pos;
     while (s.pos < end) {
@@ -327,7 +373,7 @@ int runSpan(Ball& b, Span& s, int n, const WallTable& walls, const WallReach& bo
             s.pos += bare;
             if (s.pos == end) break;
         }
-        touched = dueSubstep(b, s, walls, box, pockets);
+        touched = dueSubstep(b, s, w);
         if (kRecord) record(counts, b.x, b.y);
         if (touched) break;
     }
@@ -335,11 +381,11 @@ int runSpan(Ball& b, Span& s, int n, const WallTable& walls, const WallReach& bo
 }
 
 // One substep tested in full, with the nails of the grid cell the ball has moved into.
-void gridSubstep(Ball& b, const StepTables& t, const WallTable& walls, PocketTable& pockets) {
+void gridSubstep(Ball& b, const World& w) {
     b.vy = b.vy + kGravity;
     b.x = b.x + b.vx / 100.0;
     b.y = b.y + b.vy / 100.0;
-    const NailGrid& g = *t.grid;
+    const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
         const GridNail& n = g.entry[e];
@@ -348,34 +394,8 @@ void gridSubstep(Ball& b, const StepTables& t, const WallTable& walls, PocketTab
             break;
         }
     }
-    b.collideWalls(walls);
-    detectPockets(pockets, b);
-}
-
-// Where the pockets are: the part of their table that a span relies on across frames.
-struct PocketPlaces {
-    int32_t enabled[kPocketRecords];
-    double x[kPocketRecords];
-    double y[kPocketRecords];
-};
-
-PocketPlaces placesOf(const PocketTable& pockets) {
-    PocketPlaces p;
-    for (int i = 0; i < kPocketRecords; ++i) {
-        p.enabled[i] = pockets.pocket[i].enabled;
-        p.x[i] = pockets.pocket[i].x;
-        p.y[i] = pockets.pocket[i].y;
-    }
-    return p;
-}
-
-bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
-    bool same = true;
-    for (int i = 0; i < kPocketRecords; ++i) {
-        const Pocket& p = pockets.pocket[i];
-        same = same && a.enabled[i] == p.enabled && sameBits(a.x[i], p.x) && sameBits(a.y[i], p.y);
-    }
-    return same;
+    b.collideWalls(w.walls);
+    detectPockets(w.pockets, b);
 }
 
 struct Carry {
@@ -399,15 +419,15 @@ void recordSubstepPositions(uint64_t* counts) { recorder = counts; }
 void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
               const KeyCounters& keys, Shooter& shooter) {
     StepTables tables = stepTablesFor(nails, walls);
-    const WallReach& box = *tables.walls;
     uint64_t* counts = recorder;
     Carry& c = carry;
     Span& span = c.span;
     bool placesKept = samePlaces(c.places, pockets);
     if (!placesKept) c.places = placesOf(pockets);
+    const World w{*tables.grid, *tables.walls, walls, pockets, c.places};
     bool planned = placesKept && c.valid && c.generation == tables.generation && sameMotion(ball, c.end);
     // Settling has reopened the pockets entered in the last frame.
-    if (planned && span.reopen) watchPockets(span, motionOf(ball), pockets);
+    if (planned && span.reopen) watchPockets(span, motionOf(ball), w);
     int done = 0;
     while (done < kSubsteps) {
         if (!planned) {
@@ -420,11 +440,11 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
                 }
                 break;
             }
-            planSpan(ball, kSubsteps - done + kPlanAhead, tables, walls, pockets, span);
+            planSpan(ball, kSubsteps - done + kPlanAhead, w, span);
             planned = true;
         }
         if (span.length == 0) {
-            gridSubstep(ball, tables, walls, pockets);
+            gridSubstep(ball, w);
             if (counts != nullptr) record(counts, ball.x, ball.y);
             ++done;
             planned = false;
@@ -432,8 +452,8 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
         }
         int n = std::min(span.length - span.pos, kSubsteps - done);
         bool touched = false;
-        done += counts != nullptr ? runSpan<true>(ball, span, n, walls, box, pockets, counts, touched)
-                                  : runSpan<false>(ball, span, n, walls, box, pockets, counts, touched);
+        done += counts != nullptr ? runSpan<true>(ball, span, n, w, counts, touched)
+                                  : runSpan<false>(ball, span, n, w, counts, touched);
         if (touched || span.pos == span.length) planned = false;
     }
     c.valid = planned;

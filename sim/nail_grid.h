@@ -16,7 +16,7 @@ inline constexpr int kGridRows = 16;   // 0..512
 inline constexpr int kGridCells = kGridCols * kGridRows;
 // A cell lists every nail within this Chebyshev distance of its area. 23 covers a contact
 // (22.65 plus rounding); the rest is how far the ball may move before it looks at a cell again.
-inline constexpr int kGridReach = 39;
+inline constexpr int kGridReach = 55;
 inline constexpr double kGridHorizon = kGridReach - 23;
 // A nail's reach box spans at most this many cells per axis.
 inline constexpr int kGridSpan = (2 * kGridReach) / kGridCell + 2;

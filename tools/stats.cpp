@@ -11,7 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include "sim/rng.h"
 #include "tools/numfmt.h"
 
 namespace pel {
@@ -24,7 +23,7 @@ constexpr auto kProgressEvery = std::chrono::milliseconds(200);
 
 }  // namespace
 
-BallOutcome flyBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index) {
+Rng launchStatsBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index) {
     startWithoutKit(game, layout);
     Rng rng = Rng::forBall(seed, index);
     // The frame before the launch sweeps the shooter to a phase drawn over one whole period.
@@ -33,7 +32,11 @@ BallOutcome flyBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t
     game.keys.count[kKeySpace] = 1;
     simulateFrame(game, rng, 0);
     game.keys.count[kKeySpace] = 0;
+    return rng;
+}
 
+BallOutcome flyBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index) {
+    Rng rng = launchStatsBall(game, layout, seed, index);
     BallOutcome out{};
     while (game.ball.active == 1 && out.frames < kStuckFrames) {
         simulateFrame(game, rng, 0);

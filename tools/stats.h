@@ -12,6 +12,7 @@
 #include "app/game.h"
 #include "board/nails.h"
 #include "sim/pockets.h"
+#include "sim/rng.h"
 
 namespace pel {
 
@@ -24,9 +25,13 @@ struct BallOutcome {
     bool stuck;
 };
 
-// Ball number index of a run with this seed, on a game started over layout: the sweep stopped
-// at a point of its period drawn uniformly, a launch frame with Space pressed, then frames with
-// nothing pressed until the ball is removed. Depends only on layout, seed and index.
+// Ball number index of a run with this seed, up to its launch: a game started over layout, the
+// sweep stopped at a point of its period drawn uniformly, a launch frame with Space pressed.
+// Returns the ball's generator for the frames that follow.
+Rng launchStatsBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index);
+
+// The same ball launched and flown with nothing pressed until it is removed. Depends only on
+// layout, seed and index.
 BallOutcome flyBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index);
 
 // Integer sums over balls: the same whatever order the balls are added in.

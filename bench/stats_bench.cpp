@@ -1,0 +1,135 @@
+// Balls per second on the dense example board (layouts/classic.dat; the harder test lattice as
+// the second argument): whole flights with the game's step, with the scan of every slot in every
+// substep, and the floor, the bare gravity-and-move arithmetic for the same number of frames.
+// Then the stats engine itself, the game's whole frame per ball, on one and on two threads, and
+// what keeping the nail grid costs per frame against building it again.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "board/layout_file.h"
+#include "sim/nail_grid.h"
+#include "tools/stats.h"
+
+namespace pel {
+namespace {
+
+constexpr uint64_t kSeed = 1;
+constexpr uint64_t kFlights = 200;  // balls per iteration of the flight benchmarks
+
+const char* const kBoards[] = {"layouts/classic.dat", "tests/data/lattice.dat"};
+
+NailTable board(int which) {
+    NailTable t{};
+    loadNails(t, (std::string(PELMORA_SOURCE_DIR) + "/" + kBoards[which]).c_str());
+    return t;
+}
+
+// The launches of a stats run, and how many frames each flight lasts.
+struct Launches {
+    std::vector<Game> games;
+    std::vector<int64_t> frames;
+};
+
+const Launches& launches(int which) {
+    static Launches cache[2];
+    Launches& l = cache[which];
+    if (l.games.empty()) {
+        NailTable t = board(which);
+        for (uint64_t i = 0; i < kFlights; ++i) {
+            Game g;
+            launchStatsBall(g, t, kSeed, i);
+            l.games.push_back(g);
+            l.frames.push_back(flyBall(g, t, kSeed, i).frames);
+        }
+    }
+    return l;
+}
+
+template <bool kLinear>
+void flights(benchmark::State& state) {
+    const Launches& l = launches(static_cast<int>(state.range(0)));
+    static Game g;
+    for (auto _ : state) {
+        for (const Game& start : l.games) {
+            g = start;
+            while (g.ball.active == 1) {
+                if (kLinear) {
+                    stepBallLinear(g.ball, g.nails, g.walls, g.pockets, g.keys, g.shooter);
+                } else {
+                    stepBall(g.ball, g.nails, g.walls, g.pockets, g.keys, g.shooter);
+                }
+                settlePockets(g.pockets);
+            }
+            benchmark::DoNotOptimize(g.pockets);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(l.games.size()));
+    state.SetLabel(kBoards[state.range(0)]);
+}
+
+void BM_FlightsFastStep(benchmark::State& state) { flights<false>(state); }
+void BM_FlightsLinearScan(benchmark::State& state) { flights<true>(state); }
+
+// Gravity and motion alone, no collision of any kind, for as many frames as each flight took.
+void BM_FlightsFloor(benchmark::State& state) {
+    const Launches& l = launches(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (size_t i = 0; i < l.games.size(); ++i) {
+            Ball b = l.games[i].ball;
+            for (int64_t f = 0; f < l.frames[i]; ++f) {
+                for (int s = 0; s < kSubsteps; ++s) {
+                    b.vy = b.vy + kGravity;
+                    b.x = b.x + b.vx / 100.0;
+                    b.y = b.y + b.vy / 100.0;
+                }
+                benchmark::DoNotOptimize(b);
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(l.games.size()));
+    state.SetLabel(kBoards[state.range(0)]);
+}
+
+BENCHMARK(BM_FlightsFastStep)->DenseRange(0, 1);
+BENCHMARK(BM_FlightsLinearScan)->DenseRange(0, 1);
+BENCHMARK(BM_FlightsFloor)->DenseRange(0, 1);
+
+// The stats engine as pelmora-sim runs it: every frame through the game's simulateFrame. Wall
+// clock, since what more threads buy is elapsed time.
+void BM_StatsEngine(benchmark::State& state) {
+    StatsRequest req{};
+    req.layout = board(static_cast<int>(state.range(0)));
+    req.balls = 20000;
+    req.seed = kSeed;
+    req.threads = static_cast<int>(state.range(1));
+    for (auto _ : state) benchmark::DoNotOptimize(runStats(req).totals);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(req.balls));
+    state.SetLabel(std::string(kBoards[state.range(0)]) + ", threads " + std::to_string(req.threads));
+}
+BENCHMARK(BM_StatsEngine)->ArgsProduct({{0, 1}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Per frame the step compares the table with the one its grid was built for; building the grid
+// again instead would cost this.
+void BM_GridKeptByComparison(benchmark::State& state) {
+    NailTable t = board(0);
+    WallTable w = startWalls();
+    for (auto _ : state) benchmark::DoNotOptimize(stepTablesFor(t, w));
+}
+void BM_GridBuiltAgain(benchmark::State& state) {
+    NailTable t = board(0);
+    static NailGrid grid;
+    for (auto _ : state) {
+        buildNailGrid(t, grid);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_GridKeptByComparison);
+BENCHMARK(BM_GridBuiltAgain);
+
+}  // namespace
+}  // namespace pel
+
+BENCHMARK_MAIN();
