@@ -15,8 +15,7 @@ namespace pel {
 namespace {
 
 // Stops of a perceptually uniform ramp from dark violet through blue and green to yellow.
-constexpr uint32_t kRamp[] = {0x440154, 0x472D7B, 0x3B528B, 0x2C728E, 0x21918C,
-                              0x28AE80, 0x5EC962, 0xADDC30, 0xFDE725};
+constexpr uint32_t kRamp[] = {0x440154, 0x472D7B, 0x3B528B, 0x2C728E, 0x21918C, 0x28AE80, 0x5EC962, 0xADDC30, 0xFDE725};
 constexpr int kStops = static_cast<int>(sizeof kRamp / sizeof kRamp[0]);
 constexpr double kTopShare = 0.998;  // of the visited pixels, the share below the top colour
 
@@ -67,7 +66,8 @@ bool writeHeatmap(const std::vector<uint64_t>& counts, const NailTable& layout, 
         while (x < kBoardWidth) {
             uint32_t c = heatColour(counts[static_cast<size_t>(y) * kBoardWidth + x], most);
             int end = x + 1;
-            while (end < kBoardWidth && heatColour(counts[static_cast<size_t>(y) * kBoardWidth + end], most) == c) ++end;
+            while (end < kBoardWidth && heatColour(counts[static_cast<size_t>(y) * kBoardWidth + end], most) == c)
+                ++end;
             if (c != 0) kit.drawBox(x, y, end, y + 1, c, true);
             x = end;
         }

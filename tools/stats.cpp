@@ -17,8 +17,8 @@ namespace pel {
 
 namespace {
 
-constexpr uint64_t kBlock = 64;               // balls a thread takes at a time
-constexpr double kZ95 = 1.959963984540054;    // the normal quantile of 0.975
+constexpr uint64_t kBlock = 64;             // balls a thread takes at a time
+constexpr double kZ95 = 1.959963984540054;  // the normal quantile of 0.975
 constexpr auto kProgressEvery = std::chrono::milliseconds(200);
 
 }  // namespace
@@ -217,16 +217,11 @@ nlohmann::ordered_json statsJson(const std::string& layoutPath, uint64_t seed, c
                             {"interval", ci.method}});
     }
     return J{
-        {"layout", layoutPath},
-        {"balls", t.balls},
-        {"seed", seed},
-        {"threads", run.threads},
-        {"pockets", pockets},
-        {"no_pocket", t.noPocket},
-        {"stuck", t.stuck},
-        {"frames", J{{"mean", meanFrames(t)}, {"max", t.frameMax}}},
-        {"seconds", run.seconds},
-        {"balls_per_second", ballsPerSecond(run)},
+        {"layout", layoutPath},   {"balls", t.balls},
+        {"seed", seed},           {"threads", run.threads},
+        {"pockets", pockets},     {"no_pocket", t.noPocket},
+        {"stuck", t.stuck},       {"frames", J{{"mean", meanFrames(t)}, {"max", t.frameMax}}},
+        {"seconds", run.seconds}, {"balls_per_second", ballsPerSecond(run)},
     };
 }
 

@@ -53,7 +53,7 @@ struct StatsRequest {
     uint64_t balls;
     uint64_t seed;
     int threads;
-    bool heatmap;      // count where the balls' centres were after every substep
+    bool heatmap;  // count where the balls' centres were after every substep
 };
 
 struct StatsRun {
