@@ -117,6 +117,7 @@ StatsRun runStats(const StatsRequest& req, const StatsProgress& progress) {
     auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     std::vector<std::thread> threads;
+    threads.reserve(workers.size());
     for (Worker& w : workers) {
         threads.emplace_back([&, wp = &w] {
             work(req, nextBlock, done, *wp);

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -25,7 +26,7 @@ int defaultThreads() {
 // One line on the terminal, rewritten in place: balls done, rate, time left.
 void showProgress(uint64_t done, uint64_t total, double seconds) {
     double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
-    int left = rate > 0.0 ? static_cast<int>(static_cast<double>(total - done) / rate + 0.5) : 0;
+    int left = rate > 0.0 ? static_cast<int>(std::lround(static_cast<double>(total - done) / rate)) : 0;
     int width = 30;
     int filled = total == 0 ? width : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * width);
     char bar[64];
