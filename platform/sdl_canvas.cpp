@@ -47,6 +47,7 @@ void SdlCanvas::attach(SDL_Renderer* renderer, bool fonts) {
 
 void SdlCanvas::detach() {
     cache_.clear();
+    widths_.clear();
     for (Image& i : images_) SDL_DestroyTexture(i.texture);
     images_.clear();
     for (Font& f : fonts_) closeFont(f.font);
@@ -216,6 +217,9 @@ FontHandle SdlCanvas::createFont(const char* face, int size, int /*thickness*/, 
 int SdlCanvas::stringWidth(const char* text, int len, FontHandle font) {
     if (font < 0 || static_cast<size_t>(font) >= fonts_.size() || text == nullptr || len < 0) return -1;
     if (len == 0) return 0;
+    const size_t n = static_cast<size_t>(len);
+    const int known = widths_.find(font, text, n);
+    if (known >= 0) return known;
     // TTF_SizeUTF8 wants a terminated string: copy the first len bytes into a fixed buffer.
     char buffer[256];
     std::string longer;
@@ -230,6 +234,7 @@ int SdlCanvas::stringWidth(const char* text, int len, FontHandle font) {
     int w = 0;
     int h = 0;
     if (TTF_SizeUTF8(fonts_[static_cast<size_t>(font)].font, terminated, &w, &h) != 0) return -1;
+    widths_.insert(font, text, n, w);
     return w;
 }
 

@@ -70,6 +70,7 @@ private:
     bool blend_ = false;
     uint8_t alpha_ = 255;
     TextCache cache_;
+    WidthCache widths_;
     int textRenders_ = 0;
 };
 
