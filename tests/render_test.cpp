@@ -24,8 +24,7 @@ constexpr int kShooterH = 24;
 
 // One channel of white at alpha 150 blended over a channel value below it, rounded.
 constexpr int blend150(int below) { return (255 * 150 + below * (255 - 150) + 127) / 255; }
-constexpr uint32_t kNailOverRed =
-    static_cast<uint32_t>(blend150(255) << 16 | blend150(0) << 8 | blend150(0));
+constexpr uint32_t kNailOverRed = static_cast<uint32_t>(blend150(255) << 16 | blend150(0) << 8 | blend150(0));
 static_assert(kNailOverRed == 0xFF9696);
 
 struct Rect {
@@ -146,7 +145,8 @@ TEST_F(Render, GuideLinesThroughTheAnchorOnlyInGuideMode) {
                 const bool onLine = c.mode == 1 && (y == iy || x == ix || y - x == iy - ix || x + y == ix + iy);
                 const uint32_t p = kit.pixel(x, y);
                 const bool ok = onLine ? p == (underWall(x, y) ? kNailOverRed : kRed) : p != kRed && p != kNailOverRed;
-                if (!ok && ++wrong <= 5) ADD_FAILURE() << x << "," << y << (onLine ? " not on" : " on") << " a guide line";
+                if (!ok && ++wrong <= 5)
+                    ADD_FAILURE() << x << "," << y << (onLine ? " not on" : " on") << " a guide line";
             }
         }
         EXPECT_EQ(wrong, 0);
@@ -161,7 +161,7 @@ TEST_F(Render, CountsCentredAbovePocketsFromTheFirstFrame) {
     // The counts are exactly the texts drawn by the kit at (x - w/2, 490 - 90 - s/2).
     ASSERT_EQ(490 - 90 - s / 2, 388);
     const Rect strip{0, 370, 640, 432};
-    auto expectCounts = [&](const char* const (&texts)[kPocketCount]) {
+    auto expectCounts = [&](const char* const(&texts)[kPocketCount]) {
         frame();
         std::vector<uint32_t> drawn = grab(strip);
         std::vector<uint32_t> want = reference(strip, [&] {
@@ -325,10 +325,12 @@ TEST_F(Sprites, LaunchFrameShowsBallUnderShooterRemovalFrameShowsNone) {
     const double sx = game.shooter.x;
     const double sy = game.shooter.y;
     std::vector<uint32_t> drawn = grab(top);
-    EXPECT_EQ(drawn, reference(top, [&] {
-                  drawBall(sx, sy);
-                  drawShooter(sx, sy);
-              })) << "ball then shooter";
+    EXPECT_EQ(drawn, reference(top,
+                               [&] {
+                                   drawBall(sx, sy);
+                                   drawShooter(sx, sy);
+                               }))
+        << "ball then shooter";
     // The order shows: the shooter drawn first and covered by the ball is another picture.
     EXPECT_NE(drawn, reference(top, [&] {
                   drawShooter(sx, sy);
