@@ -21,8 +21,8 @@ const TextCache::Entry* TextCache::find(int font, uint32_t colour, const char* t
     return nullptr;
 }
 
-const TextCache::Entry& TextCache::insert(int font, uint32_t colour, const char* text, size_t len,
-                                          SDL_Texture* texture, int w, int h) {
+const TextCache::Entry& TextCache::insert(int font, uint32_t colour, const char* text, size_t len, SDL_Texture* texture,
+                                          int w, int h) {
     Entry* slot = &entries_[0];
     for (Entry& e : entries_) {
         if (e.texture == nullptr) {
