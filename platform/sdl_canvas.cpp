@@ -7,6 +7,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kDefaultFontHeight = 16;
 constexpr int kDefaultFontKey = -2;  // the text cache's font key of the default font
+constexpr int64_t kLongestTracedLine = 1 << 16;
 
 SDL_Color unpack(uint32_t colour, uint8_t alpha) {
     return SDL_Color{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
@@ -105,11 +108,63 @@ void SdlCanvas::drawImage(int x, int y, ImageHandle image, bool transparent) {
     SDL_RenderCopy(renderer_, i.texture, nullptr, &dst);
 }
 
+// One-pixel lines are traced here and handed to SDL as points, because SDL's renderers trace
+// them differently: the software renderer clips the end points to the target first, which moves
+// a long diagonal that is not at exactly 45 degrees by a pixel, and the GL renderer traces the
+// whole line, far off-screen parts included, into a buffer that it allocates on every call.
+// This walk is the usual Bresenham from the first end point (ties step along the minor axis),
+// which is what the GL renderer draws, and only points on the target are queued.
+void SdlCanvas::traceLine(int x1, int y1, int x2, int y2) {
+    const int64_t dx = std::abs(int64_t{x2} - x1);
+    const int64_t dy = std::abs(int64_t{y2} - y1);
+    const int64_t steps = std::max(dx, dy);
+    if (steps > kLongestTracedLine) {
+        // Far beyond anything the board draws; SDL's own tracer clips it.
+        SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    const bool xMajor = dx >= dy;
+    const int64_t major = xMajor ? dx : dy;
+    const int64_t minor = xMajor ? dy : dx;
+    const int sx = x2 < x1 ? -1 : 1;
+    const int sy = y2 < y1 ? -1 : 1;
+    int64_t d = 2 * minor - major;
+    int64_t x = x1;
+    int64_t y = y1;
+    SDL_FPoint points[256];
+    int count = 0;
+    for (int64_t i = 0; i <= steps; ++i) {
+        if (x >= 0 && x < w && y >= 0 && y < h) {
+            points[count++] = SDL_FPoint{static_cast<float>(x), static_cast<float>(y)};
+            if (count == 256) {
+                SDL_RenderDrawPointsF(renderer_, points, count);
+                count = 0;
+            }
+        }
+        if (d < 0) {
+            d += 2 * minor;
+            if (xMajor) {
+                x += sx;
+            } else {
+                y += sy;
+            }
+        } else {
+            d += 2 * (minor - major);
+            x += sx;
+            y += sy;
+        }
+    }
+    if (count > 0) SDL_RenderDrawPointsF(renderer_, points, count);
+}
+
 void SdlCanvas::drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) {
     if (renderer_ == nullptr) return;
     useColour(colour);
     if (thickness <= 1) {
-        SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
+        traceLine(x1, y1, x2, y2);
         return;
     }
     // Thicker lines: parallel one-pixel lines side by side across the line's minor axis.
@@ -117,9 +172,9 @@ void SdlCanvas::drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int th
     for (int k = 0; k < thickness; ++k) {
         const int o = k - thickness / 2;
         if (steep) {
-            SDL_RenderDrawLine(renderer_, x1 + o, y1, x2 + o, y2);
+            traceLine(x1 + o, y1, x2 + o, y2);
         } else {
-            SDL_RenderDrawLine(renderer_, x1, y1 + o, x2, y2 + o);
+            traceLine(x1, y1 + o, x2, y2 + o);
         }
     }
 }
