@@ -207,11 +207,19 @@ void SdlCanvas::drawCircle(int cx, int cy, int r, uint32_t colour, bool filled, 
             spans[count++] = SDL_Rect{cx + hole + 1, cy + dy, outer - hole, 1};
         }
         if (count >= 2 * 64 - 2) {
-            SDL_RenderFillRects(renderer_, spans, count);
+            fillRects(spans, count);
             count = 0;
         }
     }
-    if (count > 0) SDL_RenderFillRects(renderer_, spans, count);
+    fillRects(spans, count);
+}
+
+// The GL renderer turns filled rectangles into triangles in scratch buffers that SDL takes from
+// the stack only while they stay under 128 bytes, and from the heap above: four rectangles or
+// more at a time would cost a malloc per nail per frame.
+void SdlCanvas::fillRects(const SDL_Rect* rects, int count) {
+    constexpr int kPerCall = 3;
+    for (int i = 0; i < count; i += kPerCall) SDL_RenderFillRects(renderer_, rects + i, std::min(kPerCall, count - i));
 }
 
 void SdlCanvas::setBlendMode(int mode, int value) {
