@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # A real window under Xvfb, driven by real X events: three nails placed with the left button,
-# Left Ctrl held over one of them (guide mode), a ball launched with Space; a screenshot of the
-# screen is checked at a few points (a placed nail, the guide lines, a wall, the six counts, the
-# shooter and the ball below it); then Escape ends the program with status 0 and the layout
-# file holds the placed nails.
+# then Left Ctrl held over a nail (guide mode): that picture must equal the headless kit's
+# picture of the same session (pelmora-sim replay), bar the sweeping shooter and a level or two
+# in anti-aliased text. Then Left Ctrl is held over another nail and a ball launched with Space;
+# that screenshot is checked at a few points (placed nails, the guide lines, the walls, the six
+# counts, the shooter and the ball below it). Escape ends the program with status 0 and the
+# layout file holds the placed nails.
 #
-# usage: screenshot_test.sh PELMORA ASSETS_DIR [SAVE_PNG]
-#   SAVE_PNG: also keep the screenshot there (the README's picture is made this way).
+# usage: screenshot_test.sh PELMORA PELMORA_SIM ASSETS_DIR [SAVE_PNG]
+#   SAVE_PNG: also keep the screenshot of the ball there (the README's picture is made this way).
 set -euo pipefail
 
 if [ "${1:-}" != "--inner" ]; then
-  [ $# -ge 2 ] || { echo "usage: $0 PELMORA ASSETS_DIR [SAVE_PNG]" >&2; exit 2; }
+  [ $# -ge 3 ] || { echo "usage: $0 PELMORA PELMORA_SIM ASSETS_DIR [SAVE_PNG]" >&2; exit 2; }
   for tool in xvfb-run xdotool xwd convert python3; do
     command -v "$tool" > /dev/null || { echo "screenshot test: $tool is not installed" >&2; exit 1; }
   done
@@ -22,8 +24,9 @@ if [ "${1:-}" != "--inner" ]; then
 fi
 shift
 pelmora=$(realpath "$1")
-assets=$(realpath "$2")
-save=${3:+$(realpath -m "$3")}
+sim=$(realpath "$2")
+assets=$(realpath "$3")
+save=${4:+$(realpath -m "$4")}
 failed=${TMPDIR:-/tmp}/pelmora-screenshot-failed.png
 
 work=$(mktemp -d)
@@ -49,6 +52,8 @@ cp "$assets/ball.png" "$assets/shooter.png" "$work/Graph/function/"
   echo "1,600,330"
   for _ in $(seq 4 150); do echo "0,0,0"; done
 } > "$work/nailData.dat"
+mkdir -p "$work/headless"
+cp "$work/nailData.dat" "$work/headless/"
 
 cd "$work"
 "$pelmora" > "$work/pelmora.log" 2>&1 &
@@ -73,6 +78,61 @@ click_at() {
 click_at 150 250  # the anchor-to-be
 click_at 100 330
 click_at 210 180
+
+# The same picture from both kits: guide lines through (600, 330), whose diagonals are not at
+# exactly 45 degrees (600 - 565.69 truncates down, 330 - 565.69 up), and the label.
+xdotool mousemove --window "$wid" 601 331
+sleep 0.1
+xdotool keydown Control_L
+sleep 0.3
+xwd -root -silent > "$work/same.xwd" || fail "xwd could not grab the screen"
+xdotool keyup Control_L
+sleep 0.1
+cat > "$work/headless/session.txt" << 'EOF'
+mouse 150 250
+down lmb
+frame 2
+up lmb
+frame
+mouse 100 330
+down lmb
+frame 2
+up lmb
+frame
+mouse 210 180
+down lmb
+frame 2
+up lmb
+frame
+mouse 601 331
+down lctrl
+frame 3
+EOF
+"$sim" replay "$work/headless/session.txt" --dir "$work/headless" --png "$work/headless.png" > /dev/null ||
+  fail "pelmora-sim replay failed"
+convert "xwd:$work/same.xwd" -depth 8 "rgb:$work/same.rgb" || fail "cannot read the screenshot's pixels"
+convert "$work/headless.png" -depth 8 "rgb:$work/headless.rgb" || fail "cannot read the headless picture"
+python3 - "$work/same.rgb" "$X" "$Y" "$work/headless.rgb" << 'EOF' || fail "window and headless pictures differ"
+import sys
+
+shot, ox, oy, ref = open(sys.argv[1], "rb").read(), int(sys.argv[2]), int(sys.argv[3]), open(sys.argv[4], "rb").read()
+W, H = 640, 480
+if len(ref) != W * H * 3:
+    sys.exit(f"headless picture is {len(ref)} bytes, not 640 x 480 RGB")
+bad = []
+for y in range(H):
+    for x in range(W):
+        if y < 40 and x >= 100:
+            continue  # the shooter sweeps in the window and stands still in the replay
+        i, j = ((y + oy) * W + x + ox) * 3, (y * W + x) * 3
+        a, b = tuple(shot[i:i + 3]), tuple(ref[j:j + 3])
+        if max(abs(p - q) for p, q in zip(a, b)) > 2:
+            bad.append(f"({x},{y}): window {a}, headless {b}")
+if bad:
+    sys.exit(f"{len(bad)} pixels differ, first: " + "; ".join(bad[:6]))
+EOF
+
+# Guide mode on the anchor for the ball's picture.
 xdotool mousemove --window "$wid" 151 251  # within 4 px of the anchor
 sleep 0.1
 xdotool keydown Control_L
