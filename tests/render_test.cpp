@@ -5,8 +5,8 @@
 // where it belongs, so the tests do not depend on the typeface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "app/game.h"
