@@ -16,13 +16,11 @@ std::optional<FramePacer::Clock::time_point> FramePacer::afterPresent(Clock::tim
         deadline_ = next;
         return next;
     }
-    if (now <= next) {  // the display's refresh set the pace: follow its phase
-        deadline_ = now;
-    } else if (now <= next + kPeriod) {  // a little late (the last sleep overshot): keep the deadline
-        deadline_ = next;
-    } else {  // far behind: start afresh, no catching up
-        deadline_ = now;
-    }
+    // A little late (the last sleep overshot): keep the deadline. Otherwise the display's refresh
+    // set the pace, and its phase is followed, or the loop fell far behind and starts afresh
+    // with no catching up; both take the present's own time.
+    const bool slightlyLate = now > next && now <= next + kPeriod;
+    deadline_ = slightlyLate ? next : now;
     return std::nullopt;
 }
 
