@@ -1,0 +1,58 @@
+// check: the facts about a layout that a designer should know before playing it. The table is
+// looked at as read from the file (before the game's culling), and a short stats run looks for
+// balls that never leave the board.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/stats.h"
+
+namespace pel {
+
+// Centres closer than this cannot let the ball through between them: the ball's centre would
+// touch one of the two anywhere on the line that joins them.
+inline constexpr double kPassGap = 2.0 * kNailContact;
+// A stuck ball is shown with the nails within this distance of where it was held.
+inline constexpr double kStuckNear = kNailContact + 3.0;
+inline constexpr int64_t kCheckFrames = 10000;
+inline constexpr uint64_t kCheckBalls = 2000;
+
+struct Finding {
+    std::string kind;  // odd_active, off_board, duplicate, too_close, stuck
+    std::vector<int> slots;
+    std::vector<std::array<int32_t, 2>> positions;  // of the slots, in the same order
+    int32_t active = 0;             // odd_active: the value read
+    double distance = 0.0;          // too_close: between the two centres
+    std::vector<StuckBall> balls;   // stuck: the balls held near these slots
+};
+
+struct CheckRequest {
+    NailTable raw;     // as read from the file, not culled
+    uint64_t balls;    // 0: no stats run
+    uint64_t seed;
+    int threads;
+    int64_t frameCap;  // stepped frames after which a ball counts as stuck
+};
+
+struct CheckReport {
+    std::vector<Finding> findings;  // by kind in the order above, then by slot
+    uint64_t balls;
+    uint64_t seed;
+    int64_t frameCap;
+    double seconds;  // of the stats run
+};
+
+// The findings about the table alone.
+std::vector<Finding> tableFindings(const NailTable& raw);
+
+// The table's findings and the stuck balls of a stats run over the culled layout.
+CheckReport runCheck(const CheckRequest& request, const StatsProgress& progress = {});
+
+std::string checkText(const std::string& layoutPath, const CheckReport& report);
+nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckReport& report);
+
+}  // namespace pel
