@@ -13,6 +13,8 @@ namespace pel {
 
 namespace {
 
+constexpr size_t kListedPairs = 16;  // more are left to --json: a text line stays readable
+
 bool offBoard(const Nail& n) { return n.x < 0 || n.x > kBoardWidth || n.y < 0 || n.y > kBoardHeight; }
 
 std::array<int32_t, 2> at(const Nail& n) { return {n.x, n.y}; }
@@ -89,6 +91,13 @@ std::vector<Finding> tableFindings(const NailTable& raw) {
     // On-board coordinates are at most 640 apart, so the squared distance is an exact integer;
     // 45.3^2 = 2052.09 lies between two integers, so < and <= agree.
     const double gap2 = kPassGap * kPassGap;
+    std::vector<Finding::Pair> pairs;
+    int group[kNailSlots];
+    for (int i = 0; i < kNailSlots; ++i) group[i] = i;
+    auto root = [&](int i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
     for (int i = 0; i < kNailSlots; ++i) {
         const Nail& n = culled.slot[i];
         if (n.active != 1) continue;
@@ -99,11 +108,28 @@ std::vector<Finding> tableFindings(const NailTable& raw) {
             int64_t dy = int64_t{m.y} - n.y;
             int64_t d2 = dx * dx + dy * dy;
             if (static_cast<double>(d2) < gap2) {
-                Finding f = finding("too_close", {i, j}, {at(n), at(m)});
-                f.distance = std::sqrt(static_cast<double>(d2));
-                out.push_back(f);
+                pairs.push_back(Finding::Pair{i, j, std::sqrt(static_cast<double>(d2))});
+                group[root(j)] = root(i);
             }
         }
+    }
+    // One finding per linked group, in the order of its lowest slot.
+    std::map<int, size_t> byRoot;
+    std::vector<Finding> walls;
+    for (const Finding::Pair& p : pairs) {
+        auto [it, fresh] = byRoot.emplace(root(p.a), walls.size());
+        if (fresh) walls.push_back(finding("too_close", {}, {}));
+        walls[it->second].pairs.push_back(p);
+    }
+    for (Finding& f : walls) {
+        for (const Finding::Pair& p : f.pairs) {
+            f.slots.push_back(p.a);
+            f.slots.push_back(p.b);
+        }
+        std::sort(f.slots.begin(), f.slots.end());
+        f.slots.erase(std::unique(f.slots.begin(), f.slots.end()), f.slots.end());
+        for (int slot : f.slots) f.positions.push_back(at(culled.slot[slot]));
+        out.push_back(f);
     }
     return out;
 }
@@ -168,8 +194,29 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
             line("duplicate   slots " + slotList(f.slots) + " at " + where.substr(0, where.find(')') + 1) +
                  ": one place; the ball only ever meets slot " + std::to_string(f.slots.back()) + ", the highest");
         } else if (f.kind == "too_close") {
-            line("too_close   slots " + slotList(f.slots) + " at " + where + ": " + fmtDouble(f.distance) +
-                 " px apart, under 45.3; no ball passes between them");
+            double closest = f.pairs.front().distance;
+            int32_t x0 = f.positions[0][0], x1 = x0, y0 = f.positions[0][1], y1 = y0;
+            for (const Finding::Pair& p : f.pairs) closest = std::min(closest, p.distance);
+            for (const auto& p : f.positions) {
+                x0 = std::min(x0, p[0]);
+                x1 = std::max(x1, p[0]);
+                y0 = std::min(y0, p[1]);
+                y1 = std::max(y1, p[1]);
+            }
+            line("too_close   " + std::to_string(f.slots.size()) + " nails in x " + std::to_string(x0) + " to " +
+                 std::to_string(x1) + ", y " + std::to_string(y0) + " to " + std::to_string(y1) + ", linked by " +
+                 std::to_string(f.pairs.size()) + (f.pairs.size() == 1 ? " pair" : " pairs") +
+                 " under 45.3 px apart (closest " + fmtDouble(closest) +
+                 " px): the ball cannot pass between the two nails of any of these pairs");
+            if (f.pairs.size() > kListedPairs) {
+                line("              the slots and pairs are listed by --json");
+                continue;
+            }
+            std::string list;
+            for (const Finding::Pair& p : f.pairs) {
+                list += (list.empty() ? "" : "  ") + std::to_string(p.a) + "-" + std::to_string(p.b);
+            }
+            line("              pairs of slots: " + list);
         } else {
             std::string balls;
             for (size_t i = 0; i < f.balls.size(); ++i) balls += (i == 0 ? "" : ", ") + std::to_string(f.balls[i].index);
@@ -195,7 +242,13 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         for (const auto& p : f.positions) positions.push_back(J::array({p[0], p[1]}));
         J item{{"kind", f.kind}, {"slots", f.slots}, {"positions", positions}};
         if (f.kind == "odd_active") item["active"] = f.active;
-        if (f.kind == "too_close") item["distance"] = f.distance;
+        if (f.kind == "too_close") {
+            J pairs = J::array();
+            for (const Finding::Pair& p : f.pairs) {
+                pairs.push_back(J{{"slots", J::array({p.a, p.b})}, {"distance", p.distance}});
+            }
+            item["pairs"] = pairs;
+        }
         if (f.kind == "stuck") {
             J balls = J::array();
             for (const StuckBall& b : f.balls) {

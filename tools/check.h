@@ -21,12 +21,19 @@ inline constexpr double kStuckNear = kNailContact + 3.0;
 inline constexpr int64_t kCheckFrames = 10000;
 inline constexpr uint64_t kCheckBalls = 2000;
 
+// One fact. A too_close finding is a group of nails linked by pairs too close to pass between
+// (a wall of nails, as a staggered field's columns are); a stuck finding is the balls held by
+// one set of nails.
 struct Finding {
     std::string kind;  // odd_active, off_board, duplicate, too_close, stuck
     std::vector<int> slots;
     std::vector<std::array<int32_t, 2>> positions;  // of the slots, in the same order
     int32_t active = 0;             // odd_active: the value read
-    double distance = 0.0;          // too_close: between the two centres
+    struct Pair {
+        int a, b;  // slots, a < b
+        double distance;
+    };
+    std::vector<Pair> pairs;        // too_close: the pairs closer than kPassGap, linking the slots
     std::vector<StuckBall> balls;   // stuck: the balls held near these slots
 };
 

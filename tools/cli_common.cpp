@@ -38,7 +38,7 @@ bool readSeedOption(const std::string& text, uint64_t& seed) {
 int defaultThreads() { return std::min(allCores(), kMaxThreads); }
 
 // One line on the terminal, rewritten in place: work done, rate, time left.
-void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds) {
+void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds, const char* stage) {
     double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
     int left = rate > 0.0 ? static_cast<int>(static_cast<double>(total - done) / rate + 0.5) : 0;
     int width = 30;
@@ -46,8 +46,8 @@ void showProgressLine(uint64_t done, uint64_t total, const char* unit, double se
     char bar[64];
     for (int i = 0; i < width; ++i) bar[i] = i < filled ? '#' : '.';
     bar[width] = '\0';
-    std::fprintf(stderr, "\r[%s] %" PRIu64 "/%" PRIu64 " %s  %.0f %s/s  %d:%02d left\033[K", bar, done, total, unit,
-                 rate, unit, left / 60, left % 60);
+    std::fprintf(stderr, "\r%s%s[%s] %" PRIu64 "/%" PRIu64 " %s  %.0f %s/s  %d:%02d left\033[K", stage,
+                 *stage != '\0' ? " " : "", bar, done, total, unit, rate, unit, left / 60, left % 60);
     std::fflush(stderr);
 }
 

@@ -40,8 +40,9 @@ struct Progress {
 };
 Progress terminalProgress(uint64_t total, const char* unit);
 void endProgress(const Progress& progress);
-// The line itself, for runs whose total is known only as they go.
-void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds);
+// The line itself, for runs in stages whose totals are known only as they go; stage names the
+// stage at the start of the line.
+void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds, const char* stage = "");
 
 // Prints the report (text or JSON) on stdout; false when it could not be written.
 bool printReport(const std::string& text);

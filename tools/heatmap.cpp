@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/headless_kit.h"
 #include "render/board_draw.h"
@@ -109,26 +110,43 @@ bool writeDiffHeatmap(const std::vector<uint64_t>& a, const std::vector<uint64_t
         if (boardB.slot[i].active == 1 && has(boardA, boardB.slot[i])) common.slot[i] = boardB.slot[i];
     }
     drawNailsAndWalls(common, startWalls(), kit);
+    const uint32_t onlyA = divergingColour(-0.7);
+    const uint32_t onlyB = divergingColour(0.7);
     for (const Nail& n : boardA.slot) {
-        if (n.active == 1 && !has(boardB, n)) kit.drawCircle(n.x, n.y, 5, divergingColour(-1.0), false, 2);
+        if (n.active == 1 && !has(boardB, n)) kit.drawCircle(n.x, n.y, 5, onlyA, false, 2);
     }
     for (const Nail& n : boardB.slot) {
-        if (n.active == 1 && !has(boardA, n)) kit.drawCircle(n.x, n.y, 5, divergingColour(1.0), false, 2);
+        if (n.active == 1 && !has(boardA, n)) kit.drawCircle(n.x, n.y, 5, onlyB, false, 2);
     }
 
-    // The key, top left: what the two colours mean and how strong the strongest one is.
+    // The key, top left, above the usual first row of nails: what the two colours mean and how
+    // many more ball centres the ends of the scale stand for.
     int h = pic.textHeight();
-    kit.drawBox(4, 4, 4 + 12, 4 + 12, divergingColour(-1.0), true);
-    pic.text(20, 4 + (12 - h) / 2, "more under A (--layout)", 0xFFFFFF);
-    kit.drawBox(4, 22, 4 + 12, 22 + 12, divergingColour(1.0), true);
-    pic.text(20, 22 + (12 - h) / 2, "more under B (--compare)", 0xFFFFFF);
-    for (int x = 0; x < 120; ++x) {
-        kit.drawBox(4 + x, 40, 5 + x, 48, divergingColour((x - 59.5) / 59.5), true);
+    int x = 4;
+    kit.drawBox(x, 4, x + 12, 16, onlyA, true);
+    x += 16;
+    std::string aText = "more under A (--layout)";
+    pic.text(x, 10 - h / 2, aText, 0xFFFFFF);
+    x += pic.textWidth(aText) + 14;
+    kit.drawBox(x, 4, x + 12, 16, onlyB, true);
+    pic.text(x + 16, 10 - h / 2, "more under B (--compare)", 0xFFFFFF);
+    char mostText[32];
+    if (most < 1000000) {
+        std::snprintf(mostText, sizeof mostText, "%llu", static_cast<unsigned long long>(most));
+    } else {
+        std::snprintf(mostText, sizeof mostText, "%.3g", static_cast<double>(most));
     }
-    pic.text(4, 50, "-" + std::to_string(most), 0xFFFFFF);
-    std::string top = "+" + std::to_string(most);
-    pic.text(124 - pic.textWidth(top), 50, top, 0xFFFFFF);
-    pic.text(4, 50 + h + 2, "ball centres per pixel, log scale", 0xBBBBBB);
+    std::string low = std::string("-") + mostText;
+    std::string high = std::string("+") + mostText;
+    x = 4;
+    pic.text(x, 28 - h / 2, low, 0xFFFFFF);
+    x += pic.textWidth(low) + 6;
+    constexpr int kBar = 160;
+    for (int i = 0; i < kBar; ++i) {
+        kit.drawBox(x + i, 23, x + i + 1, 33, divergingColour((i - (kBar - 1) / 2.0) / ((kBar - 1) / 2.0)), true);
+    }
+    pic.text(x + kBar + 6, 28 - h / 2, high, 0xFFFFFF);
+    pic.text(4, 38, "ball centres per pixel, B - A, log scale", 0xBBBBBB);
     return pic.save(path, error);
 }
 

@@ -31,7 +31,11 @@ int sensitivity(const Options& o) {
     SensitivityProgress progress;
     if (line.terminal) {
         progress = [](int stage, uint64_t done, uint64_t total, double seconds) {
-            showProgressLine(done, total, stage == 0 ? "balls, full layout" : "flights without a nail", seconds);
+            if (stage == 0) {
+                showProgressLine(done, total, "balls", seconds, "full layout");
+            } else {
+                showProgressLine(done, total, "balls", seconds, "without each nail");
+            }
         };
     }
     SensitivityRun run = runSensitivity(req, progress);
