@@ -175,8 +175,15 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
     line("layout     " + layoutPath);
     line("findings   " + std::to_string(r.findings.size()) + "   (" + counts + ")");
     if (r.balls > 0) {
-        line("balls      " + std::to_string(r.balls) + " launched, seed " + std::to_string(r.seed) +
-             "; stuck: still in flight after " + std::to_string(r.frameCap) + " frames");
+        size_t stuck = 0;
+        size_t places = 0;
+        for (const Finding& f : r.findings) {
+            stuck += f.balls.size();
+            places += f.kind == "stuck" ? 1 : 0;
+        }
+        line("balls      " + std::to_string(r.balls) + " launched, seed " + std::to_string(r.seed) + "; " +
+             std::to_string(stuck) + " still in flight after " + std::to_string(r.frameCap) + " frames (stuck)" +
+             (stuck > 0 ? ", held at " + std::to_string(places) + (places == 1 ? " place" : " places") : ""));
     } else {
         line("balls      none launched (--balls 0): no search for stuck balls");
     }
