@@ -1,4 +1,4 @@
-// One frame of flight (stepBall: 100 substeps over all 150 nail slots, the walls and the pockets)
+// One frame of flight (stepBall: 100 substeps against the nails, the walls and the pockets)
 // with the ball inside the dense 150-nail board, restarted from the same state every iteration.
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 namespace pel {
 
 struct GuideAnchor {
-    double x;          // the anchor nail's coordinates, copied when guide mode went on
+    double x;  // the anchor nail's coordinates, copied when guide mode went on
     double y;
-    int32_t guideMode; // 1 while Left Ctrl holds an anchor
+    int32_t guideMode;  // 1 while Left Ctrl holds an anchor
 };
 
 // The four guide lines through the anchor, in candidate order (which is also the tie-break).

@@ -143,7 +143,9 @@ void HeadlessKit::drawText(int x, int y, const char* text, uint32_t colour) { s_
 FontHandle HeadlessKit::createFont(const char* face, int size, int thickness, int fontType) {
     return s_->canvas.createFont(face, size, thickness, fontType);
 }
-int HeadlessKit::stringWidth(const char* text, int len, FontHandle font) { return s_->canvas.stringWidth(text, len, font); }
+int HeadlessKit::stringWidth(const char* text, int len, FontHandle font) {
+    return s_->canvas.stringWidth(text, len, font);
+}
 int HeadlessKit::fontSize(FontHandle font) { return s_->canvas.fontSize(font); }
 void HeadlessKit::drawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font) {
     s_->canvas.drawTextWithFont(x, y, text, colour, font);

@@ -15,7 +15,9 @@ namespace pel {
 struct ForcedDrawError : std::runtime_error {
     ForcedDrawError(int forced, int range, int callerTag)
         : std::runtime_error("forced draw " + std::to_string(forced) + " is outside 0.." + std::to_string(range)),
-          value(forced), n(range), tag(callerTag) {}
+          value(forced),
+          n(range),
+          tag(callerTag) {}
     int value;
     int n;
     int tag;  // what the caller passed with the value (a script's line number)

@@ -7,6 +7,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kDefaultFontHeight = 16;
 constexpr int kDefaultFontKey = -2;  // the text cache's font key of the default font
+constexpr int64_t kLongestTracedLine = 1 << 16;
 
 SDL_Color unpack(uint32_t colour, uint8_t alpha) {
     return SDL_Color{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
@@ -47,7 +50,7 @@ void SdlCanvas::attach(SDL_Renderer* renderer, bool fonts) {
 
 void SdlCanvas::detach() {
     cache_.clear();
-    widths_ = WidthCache{};
+    widths_.clear();
     for (Image& i : images_) SDL_DestroyTexture(i.texture);
     images_.clear();
     for (Font& f : fonts_) closeFont(f.font);
@@ -105,11 +108,63 @@ void SdlCanvas::drawImage(int x, int y, ImageHandle image, bool transparent) {
     SDL_RenderCopy(renderer_, i.texture, nullptr, &dst);
 }
 
+// One-pixel lines are traced here and handed to SDL as points, because SDL's renderers trace
+// them differently: the software renderer clips the end points to the target first, which moves
+// a long diagonal that is not at exactly 45 degrees by a pixel, and the GL renderer traces the
+// whole line, far off-screen parts included, into a buffer that it allocates on every call.
+// This walk is the usual Bresenham from the first end point (ties step along the minor axis),
+// which is what the GL renderer draws, and only points on the target are queued.
+void SdlCanvas::traceLine(int x1, int y1, int x2, int y2) {
+    const int64_t dx = std::abs(int64_t{x2} - x1);
+    const int64_t dy = std::abs(int64_t{y2} - y1);
+    const int64_t steps = std::max(dx, dy);
+    if (steps > kLongestTracedLine) {
+        // Far beyond anything the board draws; SDL's own tracer clips it.
+        SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    const bool xMajor = dx >= dy;
+    const int64_t major = xMajor ? dx : dy;
+    const int64_t minor = xMajor ? dy : dx;
+    const int sx = x2 < x1 ? -1 : 1;
+    const int sy = y2 < y1 ? -1 : 1;
+    int64_t d = 2 * minor - major;
+    int64_t x = x1;
+    int64_t y = y1;
+    SDL_FPoint points[256];
+    int count = 0;
+    for (int64_t i = 0; i <= steps; ++i) {
+        if (x >= 0 && x < w && y >= 0 && y < h) {
+            points[count++] = SDL_FPoint{static_cast<float>(x), static_cast<float>(y)};
+            if (count == 256) {
+                SDL_RenderDrawPointsF(renderer_, points, count);
+                count = 0;
+            }
+        }
+        if (d < 0) {
+            d += 2 * minor;
+            if (xMajor) {
+                x += sx;
+            } else {
+                y += sy;
+            }
+        } else {
+            d += 2 * (minor - major);
+            x += sx;
+            y += sy;
+        }
+    }
+    if (count > 0) SDL_RenderDrawPointsF(renderer_, points, count);
+}
+
 void SdlCanvas::drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) {
     if (renderer_ == nullptr) return;
     useColour(colour);
     if (thickness <= 1) {
-        SDL_RenderDrawLine(renderer_, x1, y1, x2, y2);
+        traceLine(x1, y1, x2, y2);
         return;
     }
     // Thicker lines: parallel one-pixel lines side by side across the line's minor axis.
@@ -117,9 +172,9 @@ void SdlCanvas::drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int th
     for (int k = 0; k < thickness; ++k) {
         const int o = k - thickness / 2;
         if (steep) {
-            SDL_RenderDrawLine(renderer_, x1 + o, y1, x2 + o, y2);
+            traceLine(x1 + o, y1, x2 + o, y2);
         } else {
-            SDL_RenderDrawLine(renderer_, x1, y1 + o, x2, y2 + o);
+            traceLine(x1, y1 + o, x2, y2 + o);
         }
     }
 }
@@ -152,11 +207,19 @@ void SdlCanvas::drawCircle(int cx, int cy, int r, uint32_t colour, bool filled, 
             spans[count++] = SDL_Rect{cx + hole + 1, cy + dy, outer - hole, 1};
         }
         if (count >= 2 * 64 - 2) {
-            SDL_RenderFillRects(renderer_, spans, count);
+            fillRects(spans, count);
             count = 0;
         }
     }
-    if (count > 0) SDL_RenderFillRects(renderer_, spans, count);
+    fillRects(spans, count);
+}
+
+// The GL renderer turns filled rectangles into triangles in scratch buffers that SDL takes from
+// the stack only while they stay under 128 bytes, and from the heap above: four rectangles or
+// more at a time would cost a malloc per nail per frame.
+void SdlCanvas::fillRects(const SDL_Rect* rects, int count) {
+    constexpr int kPerCall = 3;
+    for (int i = 0; i < count; i += kPerCall) SDL_RenderFillRects(renderer_, rects + i, std::min(kPerCall, count - i));
 }
 
 void SdlCanvas::setBlendMode(int mode, int value) {
@@ -217,7 +280,8 @@ FontHandle SdlCanvas::createFont(const char* face, int size, int /*thickness*/, 
 int SdlCanvas::stringWidth(const char* text, int len, FontHandle font) {
     if (font < 0 || static_cast<size_t>(font) >= fonts_.size() || text == nullptr || len < 0) return -1;
     if (len == 0) return 0;
-    const int known = widths_.find(font, text, static_cast<size_t>(len));
+    const size_t n = static_cast<size_t>(len);
+    const int known = widths_.find(font, text, n);
     if (known >= 0) return known;
     // TTF_SizeUTF8 wants a terminated string: copy the first len bytes into a fixed buffer.
     char buffer[256];
@@ -233,7 +297,7 @@ int SdlCanvas::stringWidth(const char* text, int len, FontHandle font) {
     int w = 0;
     int h = 0;
     if (TTF_SizeUTF8(fonts_[static_cast<size_t>(font)].font, terminated, &w, &h) != 0) return -1;
-    widths_.insert(font, text, static_cast<size_t>(len), w);
+    widths_.insert(font, text, n, w);
     return w;
 }
 

@@ -57,6 +57,8 @@ private:
     };
 
     void useColour(uint32_t colour);
+    void traceLine(int x1, int y1, int x2, int y2);
+    void fillRects(const SDL_Rect* rects, int count);
     void useTextureBlend(SDL_Texture* texture, bool transparent);
     TTF_Font* defaultFont();
     void drawString(int x, int y, const char* text, uint32_t colour, TTF_Font* font, int fontKey);

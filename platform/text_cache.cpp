@@ -1,5 +1,5 @@
 // A linear search over 32 slots is cheaper than hashing the key for the handful of strings a
-// frame draws.
+// frame draws or measures.
 #include "platform/text_cache.h"
 
 #include <SDL.h>
@@ -21,8 +21,8 @@ const TextCache::Entry* TextCache::find(int font, uint32_t colour, const char* t
     return nullptr;
 }
 
-const TextCache::Entry& TextCache::insert(int font, uint32_t colour, const char* text, size_t len,
-                                          SDL_Texture* texture, int w, int h) {
+const TextCache::Entry& TextCache::insert(int font, uint32_t colour, const char* text, size_t len, SDL_Texture* texture,
+                                          int w, int h) {
     Entry* slot = &entries_[0];
     for (Entry& e : entries_) {
         if (e.texture == nullptr) {
@@ -56,12 +56,12 @@ int WidthCache::find(int font, const char* text, size_t len) {
     for (Entry& e : entries_) {
         if (!e.used || e.font != font || e.len != len || std::memcmp(e.text, text, len) != 0) continue;
         e.lastUse = ++clock_;
-        return e.width;
+        return e.w;
     }
     return -1;
 }
 
-void WidthCache::insert(int font, const char* text, size_t len, int width) {
+void WidthCache::insert(int font, const char* text, size_t len, int w) {
     if (len > kMaxBytes) return;
     Entry* slot = &entries_[0];
     for (Entry& e : entries_) {
@@ -76,8 +76,12 @@ void WidthCache::insert(int font, const char* text, size_t len, int width) {
     slot->len = len;
     std::memcpy(slot->text, text, len);
     slot->text[len] = '\0';
-    slot->width = width;
+    slot->w = w;
     slot->lastUse = ++clock_;
+}
+
+void WidthCache::clear() {
+    for (Entry& e : entries_) e = Entry{};
 }
 
 }  // namespace pel

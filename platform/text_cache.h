@@ -1,5 +1,6 @@
 // Rendered strings kept as textures, keyed by (font, colour, text), so that text that does not
-// change from frame to frame is rasterised once. The capacity is fixed and a lookup compares
+// change from frame to frame is rasterised once; and measured widths, keyed by (font, text), so
+// that it is measured once. The capacity is fixed and a lookup compares
 // into fixed buffers, so a frame whose texts are all cached allocates nothing. The least recently
 // used entry makes room for a new one.
 #pragma once
@@ -45,17 +46,20 @@ private:
     uint64_t clock_ = 0;
 };
 
-// Measured string widths, keyed by (font, text): measuring shapes the text, and shaping
-// allocates, so the counts' widths asked for in every frame are measured once. Same fixed-slot,
-// least-recently-used scheme as the textures.
+// Measuring goes through the text shaper, which allocates on every call, and the pocket counts
+// are measured every frame.
 class WidthCache {
 public:
     static constexpr int kEntries = 32;
     static constexpr size_t kMaxBytes = TextCache::kMaxBytes;
 
-    // The cached width of the first len bytes of text, or -1.
+    // The width remembered for the first len bytes of text in font, marked as just used; -1 if
+    // none.
     int find(int font, const char* text, size_t len);
-    void insert(int font, const char* text, size_t len, int width);
+    // Remembers w, evicting the least recently used entry when full. len must be at most kMaxBytes.
+    void insert(int font, const char* text, size_t len, int w);
+    // Forgets every width (before the fonts that they belong to go).
+    void clear();
 
 private:
     struct Entry {
@@ -63,7 +67,7 @@ private:
         int font = 0;
         size_t len = 0;
         char text[kMaxBytes + 1] = {};
-        int width = 0;
+        int w = 0;
         uint64_t lastUse = 0;
     };
     Entry entries_[kEntries];

@@ -138,7 +138,8 @@ bool WindowKit::open(const char* title, std::string& error) {
         return false;
     }
     s_->sdl = true;
-    s_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    s_->window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, SDL_WINDOW_SHOWN);
     if (s_->window == nullptr) {
         error = SDL_GetError();
         return false;
@@ -212,7 +213,9 @@ void WindowKit::drawText(int x, int y, const char* text, uint32_t colour) { s_->
 FontHandle WindowKit::createFont(const char* face, int size, int thickness, int fontType) {
     return s_->canvas.createFont(face, size, thickness, fontType);
 }
-int WindowKit::stringWidth(const char* text, int len, FontHandle font) { return s_->canvas.stringWidth(text, len, font); }
+int WindowKit::stringWidth(const char* text, int len, FontHandle font) {
+    return s_->canvas.stringWidth(text, len, font);
+}
 int WindowKit::fontSize(FontHandle font) { return s_->canvas.fontSize(font); }
 void WindowKit::drawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font) {
     s_->canvas.drawTextWithFont(x, y, text, colour, font);

@@ -15,9 +15,9 @@ struct PocketTable;
 struct Shooter;
 
 inline constexpr int kSubsteps = 100;
-inline constexpr double kGravity = 0.023058823529411767;       // per substep: 9.8 / 425 in double
-inline constexpr double kBallRadius = 20.65;                   // reach of a wall face
-inline constexpr double kNailContact = 22.65;                  // ball radius + nail radius
+inline constexpr double kGravity = 0.023058823529411767;          // per substep: 9.8 / 425 in double
+inline constexpr double kBallRadius = 20.65;                      // reach of a wall face
+inline constexpr double kNailContact = 22.65;                     // ball radius + nail radius
 inline constexpr double kNailContactSquared = 513.0224999999999;  // 22.65 * 22.65 in double
 inline constexpr double kLosslessSpeed = 3.0;
 inline constexpr double kRemoveLeft = -213.0;
@@ -30,7 +30,7 @@ struct Ball {
     ImageHandle image;  // the sprite
     double x;           // centre, board pixels
     double y;
-    double vx;          // pixels per frame, vy positive downwards
+    double vx;  // pixels per frame, vy positive downwards
     double vy;
 
     // Resolves the contact with at most one nail, the touching one in the highest slot.
@@ -58,8 +58,8 @@ bool outOfArea(const Ball& ball);
 // which also sets the shooter sweeping again. It finds the nails in reach through a grid of the
 // table and runs the substeps in which provably nothing is touched as bare motion; the result
 // is bit for bit that of stepBallLinear.
-void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
-              const KeyCounters& keys, Shooter& shooter);
+void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, const KeyCounters& keys,
+              Shooter& shooter);
 
 // The same frame with every substep testing every slot: the reference that the fast step is
 // checked and measured against.

@@ -31,8 +31,8 @@ namespace pel {
 
 namespace {
 
-constexpr double kMargin = 1e-6;         // px, a hundred times the rounding of a span's motion
-constexpr double kMaxCoordinate = 1e5;   // beyond these the error bound above no longer holds
+constexpr double kMargin = 1e-6;        // px, a hundred times the rounding of a span's motion
+constexpr double kMaxCoordinate = 1e5;  // beyond these the error bound above no longer holds
 constexpr double kMaxSpeed = 1e4;
 constexpr double kGravityPull = kGravity / 100.0;  // the j(j+1)/2 coefficient of the fall
 constexpr double kCaptureRadius = 25.65;
@@ -191,13 +191,13 @@ struct Obstacle {
 // slot first), then the walls, then the pockets, that the ball could reach within it; each is
 // tested only from the substep after its clear run, and then its run is worked out again.
 struct Span {
-    int length;     // substeps planned; 0: the next substep is tested in full
-    int pos;        // substeps of it run so far
-    int due;        // the next substep at which some obstacle must be tested
-    Motion start;   // where and how the ball moved when it was planned
-    double reach;   // how far from start the ball can get within length substeps
+    int length;                 // substeps planned; 0: the next substep is tested in full
+    int pos;                    // substeps of it run so far
+    int due;                    // the next substep at which some obstacle must be tested
+    Motion start;               // where and how the ball moved when it was planned
+    double reach;               // how far from start the ball can get within length substeps
     int nails, walls, pockets;  // obstacles of each kind, stored in that order
-    bool reopen;    // a pocket in reach was left out as entered in this frame
+    bool reopen;                // a pocket in reach was left out as entered in this frame
     Obstacle ob[kNailSlots + kWallCount + kPocketRecords];
 };
 
@@ -416,8 +416,8 @@ bool sameMotion(const Ball& a, const Ball& b) {
 
 void recordSubstepPositions(uint64_t* counts) { recorder = counts; }
 
-void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
-              const KeyCounters& keys, Shooter& shooter) {
+void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, const KeyCounters& keys,
+              Shooter& shooter) {
     StepTables tables = stepTablesFor(nails, walls);
     uint64_t* counts = recorder;
     Carry& c = carry;

@@ -2,6 +2,7 @@
 #include "sim/nail_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -85,6 +86,19 @@ struct TableCache {
     NailGrid grid;
 };
 
+// Bit for bit: a table that is equal but not identical (0 against -0) is simply built again.
+bool sameWalls(const WallTable& a, const WallTable& b) {
+    auto same = [](double u, double v) { return std::bit_cast<uint64_t>(u) == std::bit_cast<uint64_t>(v); };
+    bool equal = true;
+    for (int i = 0; i < kWallCount; ++i) {
+        const Wall& u = a.wall[i];
+        const Wall& v = b.wall[i];
+        equal =
+            equal && same(u.x, v.x) && same(u.halfWidth, v.halfWidth) && same(u.top, v.top) && same(u.bottom, v.bottom);
+    }
+    return equal;
+}
+
 // Per thread, so that stats threads never share it; plain data, set up without allocating.
 thread_local TableCache cache;
 
@@ -97,7 +111,7 @@ StepTables stepTablesFor(const NailTable& nails, const WallTable& walls) {
         buildNailGrid(nails, c.grid);
         ++c.generation;
     }
-    if (!c.built || std::memcmp(&c.walls, &walls, sizeof walls) != 0) {
+    if (!c.built || !sameWalls(c.walls, walls)) {
         c.walls = walls;
         c.reach = wallReach(walls);
         ++c.generation;

@@ -10,9 +10,9 @@
 
 namespace pel {
 
-inline constexpr int kGridCell = 32;   // pixels; at least the contact distance 22.65
-inline constexpr int kGridCols = 21;   // 0..672; the outer cells reach to infinity
-inline constexpr int kGridRows = 16;   // 0..512
+inline constexpr int kGridCell = 32;  // pixels; at least the contact distance 22.65
+inline constexpr int kGridCols = 21;  // 0..672; the outer cells reach to infinity
+inline constexpr int kGridRows = 16;  // 0..512
 inline constexpr int kGridCells = kGridCols * kGridRows;
 // A cell lists every nail within this Chebyshev distance of its area. 23 covers a contact
 // (22.65 plus rounding); the rest is how far the ball may move before it looks at a cell again.
@@ -22,7 +22,7 @@ inline constexpr double kGridHorizon = kGridReach - 23;
 inline constexpr int kGridSpan = (2 * kGridReach) / kGridCell + 2;
 
 struct GridNail {
-    double x;      // centre, as the collision converts it
+    double x;  // centre, as the collision converts it
     double y;
     int32_t slot;  // index in the nail table
 };

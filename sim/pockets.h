@@ -14,9 +14,9 @@ struct Pocket {
     int32_t enabled;  // 1: takes part in detection and settling
     double x;         // centre
     double y;
-    int32_t hits;     // stepped frames of the visit open now; 0: none open
-    int32_t inside;   // 1: the ball centre was in the circle during this stepped frame
-    int32_t total;    // finished visits, the count shown above the pocket
+    int32_t hits;    // stepped frames of the visit open now; 0: none open
+    int32_t inside;  // 1: the ball centre was in the circle during this stepped frame
+    int32_t total;   // finished visits, the count shown above the pocket
 };
 
 inline constexpr int kPocketRecords = 10;

@@ -10,12 +10,12 @@
 namespace pel {
 
 struct Shooter {
-    double x;           // centre x; written by the sweep
-    double y;           // centre y; the sprite is drawn 20 pixels higher
-    double amplitude;   // half the sweep's width
-    int32_t period;     // frames per full sweep
-    int32_t phase;      // sweep counter, incremented before each use, never reset
-    int32_t moving;     // 1: sweeps while no ball flies; 0 from a launch until the ball is removed
+    double x;          // centre x; written by the sweep
+    double y;          // centre y; the sprite is drawn 20 pixels higher
+    double amplitude;  // half the sweep's width
+    int32_t period;    // frames per full sweep
+    int32_t phase;     // sweep counter, incremented before each use, never reset
+    int32_t moving;    // 1: sweeps while no ball flies; 0 from a launch until the ball is removed
     ImageHandle image;
 };
 

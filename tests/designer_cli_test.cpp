@@ -114,8 +114,7 @@ TEST(ByPhase, BinsTileTheSweepAndAddUpToTheWholeRun) {
         for (int p = 0; p < 6; ++p) {
             const json& pocket = bin["pockets"][p];
             counts[p] += pocket["count"].get<uint64_t>();
-            EXPECT_EQ(pocket["share"].get<double>(),
-                      pocket["count"].get<double>() / bin["balls"].get<double>());
+            EXPECT_EQ(pocket["share"].get<double>(), pocket["count"].get<double>() / bin["balls"].get<double>());
         }
     }
     EXPECT_EQ(edge, 395.0);
@@ -228,8 +227,8 @@ TEST(Check, StuckBallsAreFoundAndTheirTracesAgree) {
         char spec[160];
         std::snprintf(spec, sizeof spec, "%.17g,%.17g,%.17g,%.17g", l[0].get<double>(), l[1].get<double>(),
                       l[2].get<double>(), l[3].get<double>());
-        Result trace = sim("trace --frames 2000 --ball " + std::string(spec) + " --layout " +
-                           source("tests/data/check_trap.dat"));
+        Result trace =
+            sim("trace --frames 2000 --ball " + std::string(spec) + " --layout " + source("tests/data/check_trap.dat"));
         ASSERT_EQ(trace.status, 0) << trace.err;
         size_t end = trace.out.rfind("\n2000 ");
         ASSERT_NE(end, std::string::npos);
@@ -369,7 +368,8 @@ TEST(DesignerCli, HelpNamesTheNewCommandsAndFlags) {
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << args;
     }
     std::string stats = sim("stats --help").out;
-    for (const char* flag : {"--compare", "--by-phase", "--plot"}) EXPECT_NE(stats.find(flag), std::string::npos) << flag;
+    for (const char* flag : {"--compare", "--by-phase", "--plot"})
+        EXPECT_NE(stats.find(flag), std::string::npos) << flag;
     std::string top = sim("--help").out;
     for (const char* cmd : {"sensitivity", "check"}) EXPECT_NE(top.find(cmd), std::string::npos) << cmd;
 }

@@ -78,7 +78,7 @@ const EntryCase kEntryCases[] = {
     {"1,,3#", {1, 0, 3}, ""},
     {"12345,6#", {0, 0, 0}, ""},
     {"1,23456#", {0, 0, 0}, ""},
-    {"1a ,2#", {1, 1, 2}, ""},  // letters and blanks are ignored inside an entry
+    {"1a ,2#", {1, 1, 2}, ""},             // letters and blanks are ignored inside an entry
     {"9999,99991#", {1, 9999, 9999}, ""},  // the tenth character is ignored
     {"9999,9999#.", {0, 9999, 9999}, ""},  // and the next frame's culling frees the nail
     {"640,480#.", {1, 640, 480}, ""},
@@ -88,9 +88,9 @@ const EntryCase kEntryCases[] = {
     {"5~#", {0, 0, 0}, ""},
     {"12<3,4#", {1, 13, 4}, ""},
     {"1,2^3##", {0, 0, 0}, "1,23"},  // the digit took the Enter frame; holding Enter commits nothing
-    {"1,2^3.#", {1, 1, 23}, ""},    // Enter pressed again
-    {"1,2^<", {1, 1, 2}, ""},       // a Backspace in the Enter frame is not applied
-    {"#^5#", {0, 0, 0}, "5"},       // Enter already down when the entry starts
+    {"1,2^3.#", {1, 1, 23}, ""},     // Enter pressed again
+    {"1,2^<", {1, 1, 2}, ""},        // a Backspace in the Enter frame is not applied
+    {"#^5#", {0, 0, 0}, "5"},        // Enter already down when the entry starts
 };
 
 TEST(Editor, NumericEntry) {

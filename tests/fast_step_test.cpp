@@ -36,8 +36,9 @@ std::string difference(const Game& fast, const Game& linear) {
     if (bits(a.x) != bits(b.x) || bits(a.y) != bits(b.y) || bits(a.vx) != bits(b.vx) || bits(a.vy) != bits(b.vy) ||
         a.active != b.active || fast.shooter.moving != linear.shooter.moving) {
         char text[256];
-        std::snprintf(text, sizeof text, "ball fast (%.17g, %.17g, %.17g, %.17g, %d) linear (%.17g, %.17g, %.17g, %.17g, %d)",
-                      a.x, a.y, a.vx, a.vy, a.active, b.x, b.y, b.vx, b.vy, b.active);
+        std::snprintf(text, sizeof text,
+                      "ball fast (%.17g, %.17g, %.17g, %.17g, %d) linear (%.17g, %.17g, %.17g, %.17g, %d)", a.x, a.y,
+                      a.vx, a.vy, a.active, b.x, b.y, b.vx, b.vy, b.active);
         return text;
     }
     for (int i = 0; i < kPocketRecords; ++i) {
@@ -78,9 +79,9 @@ NailTable readLayout(const std::string& name) {
 }
 
 const std::vector<NailTable>& exampleLayouts() {
-    static const std::vector<NailTable> layouts = {
-        readLayout("layouts/classic.dat"), readLayout("layouts/funnel.dat"), readLayout("layouts/sparse.dat"),
-        readLayout("tests/data/lattice.dat")};
+    static const std::vector<NailTable> layouts = {readLayout("layouts/classic.dat"), readLayout("layouts/funnel.dat"),
+                                                   readLayout("layouts/sparse.dat"),
+                                                   readLayout("tests/data/lattice.dat")};
     return layouts;
 }
 
@@ -286,7 +287,8 @@ TEST(FastStep, TablesChangedBetweenFramesAreSeen) {
     launched(g, exampleLayouts()[0], rng);
     // A nail appears under the ball, then the one it rests on goes, then walls and pockets move.
     EXPECT_TRUE(sameFlight(g, 400, [](Game& game, long f) {
-        if (f == 10) game.nails.slot[149] = {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30};
+        if (f == 10)
+            game.nails.slot[149] = {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30};
         if (f == 20) game.nails.slot[149].active = 0;
         if (f == 30) game.walls.wall[3].top = 100.0;
         if (f == 40) game.pockets.pocket[1].enabled = 0;

@@ -60,7 +60,7 @@ TEST(Input, ButtonMaskBitsAreLeftRightMiddle) {
         int left, right, middle;
     };
     const Case cases[] = {
-        {0, 0, 0, 0}, {1, 1, 0, 0}, {2, 0, 1, 0}, {4, 0, 0, 1}, {7, 1, 1, 1},
+        {0, 0, 0, 0}, {1, 1, 0, 0},          {2, 0, 1, 0},    {4, 0, 0, 1},  {7, 1, 1, 1},
         {8, 0, 0, 0}, {0x7FFFFFF8, 0, 0, 0}, {~0x5, 0, 1, 0}, {-1, 1, 1, 1},
     };
     for (const Case& c : cases) {

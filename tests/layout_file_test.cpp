@@ -47,9 +47,7 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 class LayoutFile : public ::testing::Test {
 protected:
@@ -82,39 +80,57 @@ struct LoadCase {
 };
 
 const LoadCase kLoadCases[] = {
-    {"three lines fill slots 0 to 2", "1,10,20\r\n1,30,40\r\n0,50,60\r\n",
-     {{0, "1,10,20"}, {1, "1,30,40"}, {2, "0,50,60"}}, {}},
-    {"LF alone reads like CR LF", "1,10,20\n1,30,40\n0,50,60\n",
-     {{0, "1,10,20"}, {1, "1,30,40"}, {2, "0,50,60"}}, {}},
-    {"blank lines, blanks around records, no final line end", "\r\n\n  1,1,1 \t\r\n\r\n1,2,2",
-     {{0, "1,1,1"}, {1, "1,2,2"}}, {}},
+    {"three lines fill slots 0 to 2",
+     "1,10,20\r\n1,30,40\r\n0,50,60\r\n",
+     {{0, "1,10,20"}, {1, "1,30,40"}, {2, "0,50,60"}},
+     {}},
+    {"LF alone reads like CR LF", "1,10,20\n1,30,40\n0,50,60\n", {{0, "1,10,20"}, {1, "1,30,40"}, {2, "0,50,60"}}, {}},
+    {"blank lines, blanks around records, no final line end",
+     "\r\n\n  1,1,1 \t\r\n\r\n1,2,2",
+     {{0, "1,1,1"}, {1, "1,2,2"}},
+     {}},
     {"blanks after the commas are skipped", "1, 100,\t200\r\n", {{0, "1,100,200"}}, {}},
-    {"a letter in the fifth line ends the reading", "1,1,1\r\n1,2,2\r\n1,3,3\r\n1,4,4\r\n1,abc,7\r\n1,6,6\r\n",
-     {{0, "1,1,1"}, {1, "1,2,2"}, {2, "1,3,3"}, {3, "1,4,4"}, {4, "1,0,0"}}, {}},
+    {"a letter in the fifth line ends the reading",
+     "1,1,1\r\n1,2,2\r\n1,3,3\r\n1,4,4\r\n1,abc,7\r\n1,6,6\r\n",
+     {{0, "1,1,1"}, {1, "1,2,2"}, {2, "1,3,3"}, {3, "1,4,4"}, {4, "1,0,0"}},
+     {}},
     {"a blank before a comma ends the reading", "1 ,100,200\r\n1,5,5\r\n", {{0, "1,0,0"}}, {}},
     {"a two-number line, then a full one", "1,100\r\n1,200,300\r\n", {{0, "1,100,0"}, {1, "1,200,300"}}, {}},
     {"a fourth number ends the reading", "1,2,3,4\r\n1,5,5\r\n", {{0, "1,2,3"}}, {}},
-    {"off the board: loaded, then freed with its coordinates kept", "1,700,100\r\n",
-     {{0, "1,700,100"}}, {{0, "0,700,100"}}},
+    {"off the board: loaded, then freed with its coordinates kept",
+     "1,700,100\r\n",
+     {{0, "1,700,100"}},
+     {{0, "0,700,100"}}},
     {"the board's bounds are inclusive",
      "1,640,480\r\n1,0,0\r\n1,641,480\r\n1,640,481\r\n1,-1,0\r\n1,0,-1\r\n",
      {{0, "1,640,480"}, {1, "1,0,0"}, {2, "1,641,480"}, {3, "1,640,481"}, {4, "1,-1,0"}, {5, "1,0,-1"}},
      {{2, "0,641,480"}, {3, "0,640,481"}, {4, "0,-1,0"}, {5, "0,0,-1"}}},
-    {"an active value other than 0 and 1 is kept as read", "2,100,100\r\n-7,5,5\r\n",
-     {{0, "2,100,100"}, {1, "-7,5,5"}}, {}},
+    {"an active value other than 0 and 1 is kept as read",
+     "2,100,100\r\n-7,5,5\r\n",
+     {{0, "2,100,100"}, {1, "-7,5,5"}},
+     {}},
     {"numbers beyond 32 bits are clamped",
      "0,99999999999,-99999999999\r\n0,2147483647,-2147483648\r\n0,2147483648,-2147483649\r\n"
      "99999999999999999999999,0,-000000000000000000001\r\n",
-     {{0, "0,2147483647,-2147483648"}, {1, "0,2147483647,-2147483648"}, {2, "0,2147483647,-2147483648"},
+     {{0, "0,2147483647,-2147483648"},
+      {1, "0,2147483647,-2147483648"},
+      {2, "0,2147483647,-2147483648"},
       {3, "2147483647,0,-1"}},
      {}},
     {"plus signs and leading zeros", "+1,+0020,-0\r\n", {{0, "1,20,0"}}, {}},
     // A sign with no digit after it is used up by the failed number, so the next slot starts
     // after it; a second sign is not a digit and stops everything.
-    {"a lone sign is consumed", "1,-\r\n1,2,3\r\n1,--5\r\n",
-     {{0, "1,0,0"}, {1, "1,2,3"}, {2, "1,0,0"}, {3, "-5,0,0"}}, {}},
+    {"a lone sign is consumed",
+     "1,-\r\n1,2,3\r\n1,--5\r\n",
+     {{0, "1,0,0"}, {1, "1,2,3"}, {2, "1,0,0"}, {3, "-5,0,0"}},
+     {}},
     {"an empty file", "", {}, {}},
-    {"a NUL byte is no blank", std::string("1,1,1\r\n\0" "1,2,2\r\n", 15), {{0, "1,1,1"}}, {}},
+    {"a NUL byte is no blank",
+     std::string("1,1,1\r\n\0"
+                 "1,2,2\r\n",
+                 15),
+     {{0, "1,1,1"}},
+     {}},
 };
 
 TEST_F(LayoutFile, ReadsEdgeCasesAndWritesThemBack) {
@@ -304,8 +320,8 @@ TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
         char c = 0;
         ASSERT_EQ(::read(ready[0], &c, 1), 1);
         ::close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<long>(0, window.count())(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long>(0, window.count())(rng)));
         child.reap();
 
         std::string now = readFile(file);
@@ -322,8 +338,8 @@ TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
     EXPECT_GT(seenB, 0);
     RecordProperty("trials", trials);
     RecordProperty("leftover_temp_files", static_cast<int>(strays().size()));
-    std::printf("kill test: %d trials, %d A, %d B, %zu leftover temp files, save %lld us\n", trials, seenA,
-                seenB, strays().size(),
+    std::printf("kill test: %d trials, %d A, %d B, %zu leftover temp files, save %lld us\n", trials, seenA, seenB,
+                strays().size(),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()));
 }
 

@@ -88,7 +88,7 @@ TEST(Placement, TakesTheLowestSlotThatIsReallyFree) {
     nails.slot[0] = {2, 100, 100};  // odd value from the file: occupied, never reused
     nails.slot[1] = {1, 200, 200};
     nails.slot[2] = {-1, 0, 0};
-    nails.slot[3] = {0, 50, 60};    // freed earlier; the placement overwrites its coordinates
+    nails.slot[3] = {0, 50, 60};  // freed earlier; the placement overwrites its coordinates
     placeNail(nails, pointerAt(10, 20), GuideAnchor{});
     EXPECT_EQ(nails.slot[0].active, 2);
     EXPECT_EQ(nails.slot[3].active, 1);

@@ -71,10 +71,22 @@ TEST_F(Headless, BoxesExcludeTheirSecondCorner) {
         int y;
         bool on;
     } probes[] = {
-        {10, 10, true}, {19, 14, true}, {20, 14, false}, {19, 15, false}, {9, 10, false}, {10, 9, false},
+        {10, 10, true},
+        {19, 14, true},
+        {20, 14, false},
+        {19, 15, false},
+        {9, 10, false},
+        {10, 9, false},
         // the outline runs along the same extents and leaves the inside empty
-        {30, 30, true}, {39, 30, true}, {30, 35, true}, {39, 35, true}, {35, 30, true}, {30, 33, true},
-        {35, 33, false}, {40, 30, false}, {30, 36, false},
+        {30, 30, true},
+        {39, 30, true},
+        {30, 35, true},
+        {39, 35, true},
+        {35, 30, true},
+        {30, 33, true},
+        {35, 33, false},
+        {40, 30, false},
+        {30, 36, false},
     };
     for (const Probe& p : probes) EXPECT_EQ(kit.pixel(p.x, p.y) == kWhite, p.on) << p.x << "," << p.y;
     EXPECT_EQ(lit(0, 0, 640, 480), 10 * 5 + 2 * 10 + 2 * 4);
@@ -83,11 +95,7 @@ TEST_F(Headless, BoxesExcludeTheirSecondCorner) {
 TEST_F(Headless, NailDiscIsTwentyOnePixelsAtAlpha150) {
     // The pixels within r^2 + r of the centre: rows of 3, 5, 5, 5, 3.
     const char* mask[] = {
-        ".XXX.",
-        "XXXXX",
-        "XXXXX",
-        "XXXXX",
-        ".XXX.",
+        ".XXX.", "XXXXX", "XXXXX", "XXXXX", ".XXX.",
     };
     kit.drawLine(90, 100, 110, 100, kRed, 1);  // under the disc: it shows through
     kit.setBlendMode(1, 150);
@@ -184,8 +192,8 @@ TEST_F(Headless, ImagesKeepTheBoardUnderTransparentPixels) {
     EXPECT_EQ(h, 41);
     kit.drawBox(0, 0, 100, 100, kRed, true);
     kit.drawImage(10, 10, ball, true);
-    EXPECT_EQ(kit.pixel(10, 10), kRed);        // a corner of the image: transparent
-    EXPECT_NE(kit.pixel(30, 30), kRed);        // its centre: the ball
+    EXPECT_EQ(kit.pixel(10, 10), kRed);  // a corner of the image: transparent
+    EXPECT_NE(kit.pixel(30, 30), kRed);  // its centre: the ball
     // Radius 20.65 around the centre pixel reaches the image's edges, and nothing beyond them.
     EXPECT_NE(kit.pixel(10, 30), kRed);
     EXPECT_NE(kit.pixel(50, 30), kRed);
@@ -302,8 +310,8 @@ TEST(FramePacer, SleepsOnlyWhenThePresentCameBackEarly) {
     const auto ms = [&](double v) { return t0 + duration_cast<Clock::duration>(duration<double, std::milli>(v)); };
     const auto msAfterStart = [&](Clock::time_point t) { return duration<double, std::milli>(t - t0).count(); };
     struct Step {
-        double now;                    // ms after t0 when the present returned
-        std::optional<double> sleep;   // the deadline to sleep to, in ms after t0
+        double now;                   // ms after t0 when the present returned
+        std::optional<double> sleep;  // the deadline to sleep to, in ms after t0
     };
     const auto run = [&](std::initializer_list<Step> steps) {
         FramePacer pacer;

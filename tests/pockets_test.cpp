@@ -17,11 +17,11 @@ void detectFrame(PocketTable& t, char kind) {
     const Ball out{1, -1, 296.0, 400.0, 0, 0};
     const char* path = "";
     switch (kind) {
-        case 'I': path = "iii"; break;    // inside at every substep
-        case 'l': path = "iio"; break;    // leaves during the frame
-        case 'e': path = "ooi"; break;    // enters at the last substep
-        case 'b': path = "ioio"; break;   // in, out and in again within the frame
-        default: path = "ooo"; break;     // outside at every substep
+        case 'I': path = "iii"; break;   // inside at every substep
+        case 'l': path = "iio"; break;   // leaves during the frame
+        case 'e': path = "ooi"; break;   // enters at the last substep
+        case 'b': path = "ioio"; break;  // in, out and in again within the frame
+        default: path = "ooo"; break;    // outside at every substep
     }
     for (const char* p = path; *p != '\0'; ++p) detectPockets(t, *p == 'i' ? in : out);
     settlePockets(t);
@@ -31,20 +31,12 @@ TEST(Pockets, OneCountPerVisitClosedByAWholeFrameOutside) {
     struct Row {
         const char* frames;  // one letter per stepped frame, see detectFrame
         int32_t total;
-        int32_t hits;        // frames of the visit still open
+        int32_t hits;  // frames of the visit still open
     } const rows[] = {
-        {"oooo", 0, 0},
-        {"I", 0, 1},
-        {"IIIIIIIIII", 0, 10},
-        {"IIIIIIIIIIo", 1, 0},
-        {"b", 0, 1},
-        {"bo", 1, 0},
-        {"eo", 1, 0},
-        {"leo", 1, 0},         // back inside in the very next frame: the same visit
-        {"lelelelo", 1, 0},
-        {"loeo", 2, 0},        // one whole frame outside in between: two visits
-        {"IoIoIo", 3, 0},
-        {"IoIoI", 2, 1},
+        {"oooo", 0, 0},     {"I", 0, 1},     {"IIIIIIIIII", 0, 10}, {"IIIIIIIIIIo", 1, 0}, {"b", 0, 1},
+        {"bo", 1, 0},       {"eo", 1, 0},    {"leo", 1, 0},  // back inside in the very next frame: the same visit
+        {"lelelelo", 1, 0}, {"loeo", 2, 0},                  // one whole frame outside in between: two visits
+        {"IoIoIo", 3, 0},   {"IoIoI", 2, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.frames);

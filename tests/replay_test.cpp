@@ -53,13 +53,15 @@ TEST_F(ReplaySession, EditsLaunchesRemovesAndSaves) {
     EXPECT_EQ(json["end"], "escape");
     EXPECT_EQ(json["saved"], true);
     // Launched at phase 73 from x = 294.9644855574672, then one frame of free flight.
-    EXPECT_EQ(json["ball"], nlohmann::ordered_json::parse(
-                                R"({"active":0,"x":295.46448555746673,"y":48.164470588235304,"vx":0.5,"vy":9.305882352941207})"));
+    EXPECT_EQ(json["ball"],
+              nlohmann::ordered_json::parse(
+                  R"({"active":0,"x":295.46448555746673,"y":48.164470588235304,"vx":0.5,"vy":9.305882352941207})"));
     EXPECT_EQ(json["shooter"], nlohmann::ordered_json::parse(R"({"x":291.29874257261827,"phase":75,"moving":1})"));
     EXPECT_EQ(json["guide"], nlohmann::ordered_json::parse(R"({"mode":0,"x":300.0,"y":200.0})"));
     EXPECT_EQ(json["entry"], nlohmann::ordered_json::parse(R"({"active":0,"text":""})"));
     EXPECT_EQ(json["pockets"].size(), 6u);
-    for (const auto& p : json["pockets"]) EXPECT_EQ(p, nlohmann::ordered_json::parse(R"({"total":0,"hits":0,"inside":0})"));
+    for (const auto& p : json["pockets"])
+        EXPECT_EQ(p, nlohmann::ordered_json::parse(R"({"total":0,"hits":0,"inside":0})"));
 
     std::string expected = "1,300,200\r\n0,340,200\r\n1,120,45\r\n";
     for (int i = 3; i < 150; ++i) expected += "0,0,0\r\n";
@@ -107,12 +109,24 @@ TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
         int line;
     };
     const Case cases[] = {
-        {"frame\nfly 3\n", 2},           {"mouse 1\n", 1},          {"mouse 1 2 3\n", 1},
-        {"mouse x 2\n", 1},              {"down shift\n", 1},       {"down key:256\n", 1},
-        {"up key:0x1G\n", 1},            {"char 256\n", 1},         {"char -1\n", 1},
-        {"frame -2\n", 1},               {"frame 1 2\n", 1},        {"rand\n", 1},
-        {"rand 1 x\n", 1},               {"type\n", 1},             {"type a b\n", 1},
-        {"\n\n# note\nseed\n", 4},       {"frame\nseed 3\n", 2},    {"close now\n", 1},
+        {"frame\nfly 3\n", 2},
+        {"mouse 1\n", 1},
+        {"mouse 1 2 3\n", 1},
+        {"mouse x 2\n", 1},
+        {"down shift\n", 1},
+        {"down key:256\n", 1},
+        {"up key:0x1G\n", 1},
+        {"char 256\n", 1},
+        {"char -1\n", 1},
+        {"frame -2\n", 1},
+        {"frame 1 2\n", 1},
+        {"rand\n", 1},
+        {"rand 1 x\n", 1},
+        {"type\n", 1},
+        {"type a b\n", 1},
+        {"\n\n# note\nseed\n", 4},
+        {"frame\nseed 3\n", 2},
+        {"close now\n", 1},
         {"mouse 99999999999 0\n", 1},
     };
     for (const Case& c : cases) {
@@ -126,7 +140,8 @@ TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
 }
 
 TEST(ScriptParser, ReadsEveryDirective) {
-    auto d = parseScript("seed 9 # first\nrand 1 2\nmouse -5 700\ndown key:0x39\nup rmb\ntype 12,3\nchar 0x10\nframe\nframe 4\nclose\n");
+    auto d = parseScript(
+        "seed 9 # first\nrand 1 2\nmouse -5 700\ndown key:0x39\nup rmb\ntype 12,3\nchar 0x10\nframe\nframe 4\nclose\n");
     ASSERT_EQ(d.size(), 10u);
     EXPECT_EQ(d[0].seed, 9u);
     EXPECT_EQ(d[1].values, (std::vector<int>{1, 2}));

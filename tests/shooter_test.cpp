@@ -17,8 +17,13 @@ TEST(Sweep, FollowsTheCosinePathToTheLastBit) {
         int32_t phase;
         double x;
     } const rows[] = {
-        {60, 320.0}, {120, 245.0}, {180, 320.0}, {240, 395.0},
-        {300, 320.0}, {420, std::nextafter(320.0, 0.0)}, {540, 320.00000000000006},
+        {60, 320.0},
+        {120, 245.0},
+        {180, 320.0},
+        {240, 395.0},
+        {300, 320.0},
+        {420, std::nextafter(320.0, 0.0)},
+        {540, 320.00000000000006},
     };
     for (const Row& r : rows) {
         Shooter s = startShooter(-1);

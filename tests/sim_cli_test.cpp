@@ -58,8 +58,8 @@ nlohmann::json statsJson(const std::string& args) {
 }
 
 TEST(SimStats, JsonHasTheDocumentedMembersInOrder) {
-    nlohmann::ordered_json j =
-        nlohmann::ordered_json::parse(sim("stats --json --balls 500 --seed 3 --layout " + source("layouts/sparse.dat")).out);
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(
+        sim("stats --json --balls 500 --seed 3 --layout " + source("layouts/sparse.dat")).out);
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"layout", "balls", "seed", "threads", "pockets", "no_pocket", "stuck",

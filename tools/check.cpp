@@ -226,9 +226,11 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
             line("              pairs of slots: " + list);
         } else {
             std::string balls;
-            for (size_t i = 0; i < f.balls.size(); ++i) balls += (i == 0 ? "" : ", ") + std::to_string(f.balls[i].index);
-            line("stuck       " + std::to_string(f.balls.size()) + (f.balls.size() == 1 ? " ball (" : " balls (") + balls +
-                 ") held " + (f.slots.empty() ? "away from every nail" : "by slots " + slotList(f.slots) + " at " + where));
+            for (size_t i = 0; i < f.balls.size(); ++i)
+                balls += (i == 0 ? "" : ", ") + std::to_string(f.balls[i].index);
+            line("stuck       " + std::to_string(f.balls.size()) + (f.balls.size() == 1 ? " ball (" : " balls (") +
+                 balls + ") held " +
+                 (f.slots.empty() ? "away from every nail" : "by slots " + slotList(f.slots) + " at " + where));
             for (const StuckBall& b : f.balls) {
                 line("              ball " + std::to_string(b.index) + ": launched at x " + fmtDouble(b.launchX) +
                      " with (" + fmtDouble(b.launchVx) + ", " + fmtDouble(b.launchVy) + "), at (" + fmtDouble(b.endX) +
@@ -267,12 +269,8 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         }
         findings.push_back(item);
     }
-    return J{{"layout", layoutPath},
-             {"balls", r.balls},
-             {"seed", r.seed},
-             {"frames", r.frameCap},
-             {"findings", findings},
-             {"seconds", r.seconds}};
+    return J{{"layout", layoutPath}, {"balls", r.balls},     {"seed", r.seed},
+             {"frames", r.frameCap}, {"findings", findings}, {"seconds", r.seconds}};
 }
 
 }  // namespace pel

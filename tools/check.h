@@ -28,18 +28,18 @@ struct Finding {
     std::string kind;  // odd_active, off_board, duplicate, too_close, stuck
     std::vector<int> slots;
     std::vector<std::array<int32_t, 2>> positions;  // of the slots, in the same order
-    int32_t active = 0;             // odd_active: the value read
+    int32_t active = 0;                             // odd_active: the value read
     struct Pair {
         int a, b;  // slots, a < b
         double distance;
     };
-    std::vector<Pair> pairs;        // too_close: the pairs closer than kPassGap, linking the slots
-    std::vector<StuckBall> balls;   // stuck: the balls held near these slots
+    std::vector<Pair> pairs;       // too_close: the pairs closer than kPassGap, linking the slots
+    std::vector<StuckBall> balls;  // stuck: the balls held near these slots
 };
 
 struct CheckRequest {
-    NailTable raw;     // as read from the file, not culled
-    uint64_t balls;    // 0: no stats run
+    NailTable raw;   // as read from the file, not culled
+    uint64_t balls;  // 0: no stats run
     uint64_t seed;
     int threads;
     int64_t frameCap;  // stepped frames after which a ball counts as stuck

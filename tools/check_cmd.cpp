@@ -42,9 +42,10 @@ int check(const Options& o) {
 void addCheckCommand(CLI::App& app, Command& run) {
     auto o = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand(
-        "check", "Report what a designer should know about a layout: odd slots, nails off the board, duplicates, "
-                 "nails too close to pass between, balls that get stuck. Exit 0: nothing found; 1: something "
-                 "reported; 2: bad input.");
+        "check",
+        "Report what a designer should know about a layout: odd slots, nails off the board, duplicates, "
+        "nails too close to pass between, balls that get stuck. Exit 0: nothing found; 1: something "
+        "reported; 2: bad input.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format), looked at as read")->required();
     cmd->add_option("--balls", o->balls, "Balls launched to look for stuck ones (default 2000; 0: none)")
         ->check(CLI::Range(uint64_t{0}, UINT64_MAX / 2));

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 #include "board/layout_file.h"
@@ -40,7 +41,7 @@ int defaultThreads() { return std::min(allCores(), kMaxThreads); }
 // One line on the terminal, rewritten in place: work done, rate, time left.
 void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds, const char* stage) {
     double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
-    int left = rate > 0.0 ? static_cast<int>(static_cast<double>(total - done) / rate + 0.5) : 0;
+    int left = rate > 0.0 ? static_cast<int>(std::lround(static_cast<double>(total - done) / rate)) : 0;
     int width = 30;
     int filled = total == 0 ? width : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * width);
     char bar[64];
@@ -53,7 +54,8 @@ void showProgressLine(uint64_t done, uint64_t total, const char* unit, double se
 
 Progress terminalProgress(uint64_t total, const char* unit) {
     Progress p{{}, ::isatty(STDERR_FILENO) == 1};
-    if (p.terminal) p.show = [total, unit](uint64_t done, double seconds) { showProgressLine(done, total, unit, seconds); };
+    if (p.terminal)
+        p.show = [total, unit](uint64_t done, double seconds) { showProgressLine(done, total, unit, seconds); };
     return p;
 }
 

@@ -129,7 +129,8 @@ std::string compareText(const std::string& pathA, const std::string& pathB, uint
     line("");
     line("pocket  share A                share B                diff B - A             95% interval of the diff");
     auto row = [&](const std::string& name, double shareA, double shareB, const Difference& d) {
-        line(padTo(name, 8) + padTo(fmtDouble(shareA), 23) + padTo(fmtDouble(shareB), 23) + padTo(fmtDouble(d.mean), 23) +
+        line(padTo(name, 8) + padTo(fmtDouble(shareA), 23) + padTo(fmtDouble(shareB), 23) +
+             padTo(fmtDouble(d.mean), 23) +
              (d.significant ? padTo(fmtInterval(d.low, d.high), 46) + " *" : fmtInterval(d.low, d.high)));
     };
     for (int i = 0; i < kPocketCount; ++i) {

@@ -37,12 +37,14 @@ std::string phaseText(const StatsRun& run) {
                            padTo(fmtDouble(binRight(b, bins)), 9) + padTo(std::to_string(t.balls), 10);
         std::string blank(head.size(), ' ');
         for (int i = 0; i < kPocketCount; ++i) {
-            std::string row = (i == 0 ? head : blank) + padTo(std::to_string(i), 8) + padTo(std::to_string(t.visits[i]), 10);
+            std::string row =
+                (i == 0 ? head : blank) + padTo(std::to_string(i), 8) + padTo(std::to_string(t.visits[i]), 10);
             if (t.balls == 0) {
                 row += "-";
             } else {
                 Interval ci = shareInterval(t.visits[i], t.visitSquares[i], t.balls);
-                row += padTo(fmtDouble(share(t.visits[i], t.balls)), 23) + fmtInterval(ci.low, ci.high) + "  " + ci.method;
+                row +=
+                    padTo(fmtDouble(share(t.visits[i], t.balls)), 23) + fmtInterval(ci.low, ci.high) + "  " + ci.method;
             }
             line(row);
         }

@@ -20,7 +20,8 @@ void press(HeadlessKit& kit, const Control& c, bool down) {
 
 ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, HeadlessKit& kit) {
     ReplayOutcome out{0, "script", false, {}};
-    for (const Directive& d : script) if (d.op == Op::Seed) kit.seed(d.seed);
+    for (const Directive& d : script)
+        if (d.op == Op::Seed) kit.seed(d.seed);
     startGame(game, kit);
 
     auto runOne = [&]() {
@@ -65,8 +66,8 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
                     return out;
             }
         } catch (const ForcedDrawError& e) {
-            throw ScriptError(e.tag, "rand value " + std::to_string(e.value) + " is outside 0.." +
-                                         std::to_string(e.n) + " for the draw that took it");
+            throw ScriptError(e.tag, "rand value " + std::to_string(e.value) + " is outside 0.." + std::to_string(e.n) +
+                                         " for the draw that took it");
         }
     }
     return out;

@@ -13,8 +13,8 @@ namespace pel {
 class HeadlessKit;
 
 struct ReplayOutcome {
-    int frames;      // frames begun; a frame whose pump reports the close does not count
-    std::string end; // "escape", "close" or "script"
+    int frames;       // frames begun; a frame whose pump reports the close does not count
+    std::string end;  // "escape", "close" or "script"
     bool saved;
     std::string saveError;  // set when Escape's save failed
 };

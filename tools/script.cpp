@@ -56,9 +56,14 @@ Control control(std::string_view name, int line) {
         Control c;
     };
     static const Named kNames[] = {
-        {"esc", {false, kKeyEscape}}, {"enter", {false, kKeyEnter}}, {"lctrl", {false, kKeyLeftCtrl}},
-        {"d", {false, kKeyD}},        {"space", {false, kKeySpace}}, {"lmb", {true, 0}},
-        {"rmb", {true, 1}},           {"mmb", {true, 2}},
+        {"esc", {false, kKeyEscape}},
+        {"enter", {false, kKeyEnter}},
+        {"lctrl", {false, kKeyLeftCtrl}},
+        {"d", {false, kKeyD}},
+        {"space", {false, kKeySpace}},
+        {"lmb", {true, 0}},
+        {"rmb", {true, 1}},
+        {"mmb", {true, 2}},
     };
     for (const Named& n : kNames) {
         if (name == n.name) return n.c;
@@ -109,7 +114,8 @@ std::vector<Directive> parseScript(std::string_view text) {
         } else if (op == "rand") {
             if (t.size() < 2) throw ScriptError(line, "'rand' takes at least one value");
             d.op = Op::Rand;
-            for (size_t i = 1; i < t.size(); ++i) d.values.push_back(static_cast<int>(integer(t[i], kIntMin, kIntMax, line, "rand value")));
+            for (size_t i = 1; i < t.size(); ++i)
+                d.values.push_back(static_cast<int>(integer(t[i], kIntMin, kIntMax, line, "rand value")));
         } else if (op == "mouse") {
             arity(t, 2, 2, line);
             d.op = Op::Mouse;

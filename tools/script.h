@@ -26,11 +26,11 @@ struct Control {
 
 struct Directive {
     Op op;
-    int line;                  // 1-based line of the script
-    uint64_t seed;             // Seed
-    std::vector<int> values;   // Rand: the forced draws; Mouse: x, y; Char: the code; Frame: count
-    Control control;           // Down, Up
-    std::string text;          // Type
+    int line;                 // 1-based line of the script
+    uint64_t seed;            // Seed
+    std::vector<int> values;  // Rand: the forced draws; Mouse: x, y; Char: the code; Frame: count
+    Control control;          // Down, Up
+    std::string text;         // Type
 };
 
 // Parses a whole script; throws ScriptError naming the first bad line.

@@ -67,7 +67,7 @@ struct BaseWorker {
 };
 
 struct Task {
-    size_t nail;  // index into the run's nails
+    size_t nail;           // index into the run's nails
     uint64_t first, last;  // positions in that nail's list of balls (or balls, flying every ball)
 };
 
@@ -285,7 +285,8 @@ nlohmann::ordered_json sensitivityJson(const std::string& layoutPath, uint64_t s
         const NailEffect& e = run.nails[r];
         J pockets = J::array();
         for (int p = 0; p < kPocketCount; ++p) pockets.push_back(diffJson(pairedDifference(e.pockets[p], n)));
-        J item{{"rank", r + 1}, {"slot", e.slot}, {"x", e.x}, {"y", e.y}, {"touched", e.touched}, {"changed", e.changed}};
+        J item{{"rank", r + 1}, {"slot", e.slot},       {"x", e.x},
+               {"y", e.y},      {"touched", e.touched}, {"changed", e.changed}};
         item["pocket"] = e.pocket < 0 ? J(nullptr) : J(e.pocket);
         item.update(diffJson(nailEffect(e, n)));
         item["pockets"] = pockets;

@@ -30,15 +30,15 @@ struct NailEffect {
     uint64_t changed;  // balls whose pocket visits differ without it
     PairedSum pockets[kPocketCount];
     PairedSum noPocket;
-    int pocket;        // the pocket whose share moves most (lowest on ties); -1 when none moves
+    int pocket;  // the pocket whose share moves most (lowest on ties); -1 when none moves
 };
 
 struct SensitivityRun {
-    StatsTotals base;              // the full layout
-    std::vector<NailEffect> nails; // every nail of the culled layout, by effect: largest first
-    uint64_t flights;              // balls flown, the full layout's included
+    StatsTotals base;               // the full layout
+    std::vector<NailEffect> nails;  // every nail of the culled layout, by effect: largest first
+    uint64_t flights;               // balls flown, the full layout's included
     int threads;
-    double seconds;                // wall-clock time of all the flights
+    double seconds;  // wall-clock time of all the flights
 };
 
 // stage 0 flies the full layout (total: the balls), stage 1 the layouts without one nail each

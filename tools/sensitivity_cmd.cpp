@@ -47,8 +47,8 @@ int sensitivity(const Options& o) {
         std::fprintf(stderr, "pelmora-sim: --png: %s\n", error.c_str());
         status = 1;
     }
-    std::string report = o.json ? sensitivityJson(o.layout, req.seed, run).dump() + "\n"
-                                : sensitivityText(o.layout, req.seed, run);
+    std::string report =
+        o.json ? sensitivityJson(o.layout, req.seed, run).dump() + "\n" : sensitivityText(o.layout, req.seed, run);
     return printReport(report) ? status : 1;
 }
 
@@ -59,7 +59,8 @@ void addSensitivityCommand(CLI::App& app, Command& run) {
     CLI::App* cmd = app.add_subcommand(
         "sensitivity", "For every nail, the layout without it over the same balls: how far the pocket shares move.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
-    cmd->add_option("--balls", o->balls, "Balls per layout (default 10000)")->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
+    cmd->add_option("--balls", o->balls, "Balls per layout (default 10000)")
+        ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
     cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
             known = known || sub->get_name() == first;
         }
         if (!known) {
-            return pel::usageError((first[0] == '-' ? "unknown option '" : "unknown sub-command '") + first +
-                                   "' (" + std::string(kCommands) + ")");
+            return pel::usageError((first[0] == '-' ? "unknown option '" : "unknown sub-command '") + first + "' (" +
+                                   std::string(kCommands) + ")");
         }
     }
     try {

@@ -17,8 +17,8 @@ namespace pel {
 
 namespace {
 
-constexpr uint64_t kBlock = 64;               // balls a thread takes at a time
-constexpr double kZ95 = 1.959963984540054;    // the normal quantile of 0.975
+constexpr uint64_t kBlock = 64;             // balls a thread takes at a time
+constexpr double kZ95 = 1.959963984540054;  // the normal quantile of 0.975
 constexpr auto kProgressEvery = std::chrono::milliseconds(200);
 
 }  // namespace
@@ -108,6 +108,7 @@ BlockRun runBlocks(const BlockWork& work, const StatsProgress& progress) {
     auto begin = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(out.threads));
     for (int t = 0; t < out.threads; ++t) {
         threads.emplace_back([&, t] {
             if (work.start) work.start(t);
@@ -206,7 +207,8 @@ Difference pairedDifference(const PairedSum& s, uint64_t balls) {
     if (balls == 0) return {0.0, 0.0, 0.0, false};
     double n = static_cast<double>(balls);
     double mean = static_cast<double>(s.sum) / n;
-    double variance = balls > 1 ? (static_cast<double>(s.squares) - static_cast<double>(s.sum) * mean) / (n - 1.0) : 0.0;
+    double variance =
+        balls > 1 ? (static_cast<double>(s.squares) - static_cast<double>(s.sum) * mean) / (n - 1.0) : 0.0;
     double half = kZ95 * std::sqrt(std::max(0.0, variance) / n);
     Difference d{mean, mean - half, mean + half, false};
     d.significant = d.low > 0.0 || d.high < 0.0;
@@ -286,16 +288,11 @@ nlohmann::ordered_json statsJson(const std::string& layoutPath, uint64_t seed, c
                             {"interval", ci.method}});
     }
     return J{
-        {"layout", layoutPath},
-        {"balls", t.balls},
-        {"seed", seed},
-        {"threads", run.threads},
-        {"pockets", pockets},
-        {"no_pocket", t.noPocket},
-        {"stuck", t.stuck},
-        {"frames", J{{"mean", meanFrames(t)}, {"max", t.frameMax}}},
-        {"seconds", run.seconds},
-        {"balls_per_second", ballsPerSecond(run)},
+        {"layout", layoutPath},   {"balls", t.balls},
+        {"seed", seed},           {"threads", run.threads},
+        {"pockets", pockets},     {"no_pocket", t.noPocket},
+        {"stuck", t.stuck},       {"frames", J{{"mean", meanFrames(t)}, {"max", t.frameMax}}},
+        {"seconds", run.seconds}, {"balls_per_second", ballsPerSecond(run)},
     };
 }
 

@@ -23,9 +23,9 @@ struct BallOutcome {
     int32_t visits[kPocketCount];  // finished visits, and one for a visit open at the removal
     int64_t frames;                // stepped frames of the flight
     bool stuck;
-    double launchX;                // the ball as launched: at (launchX, 40), with this velocity
+    double launchX;  // the ball as launched: at (launchX, 40), with this velocity
     double launchVx, launchVy;
-    double endX, endY;             // where the ball was when it was removed
+    double endX, endY;  // where the ball was when it was removed
 };
 
 // Ball number index of a run with this seed, up to its launch: a game started over layout, the
@@ -68,18 +68,18 @@ struct StatsRequest {
     uint64_t balls;
     uint64_t seed;
     int threads;
-    bool heatmap;      // count where the balls' centres were after every substep
-    int phaseBins = 0;                 // > 0: totals per bin of launch position as well
-    int64_t frameCap = kStuckFrames;   // stepped frames after which a ball is stuck
+    bool heatmap;                     // count where the balls' centres were after every substep
+    int phaseBins = 0;                // > 0: totals per bin of launch position as well
+    int64_t frameCap = kStuckFrames;  // stepped frames after which a ball is stuck
 };
 
 struct StatsRun {
     StatsTotals totals;
-    int threads;                 // threads that ran
-    double seconds;              // wall-clock time of the flights alone
-    std::vector<uint64_t> heat;  // 640 x 480 counts, row by row; empty unless asked for
-    std::vector<StatsTotals> phases;     // per bin of launch position, when asked for
-    std::vector<StuckBall> stuckBalls;   // in ball order
+    int threads;                        // threads that ran
+    double seconds;                     // wall-clock time of the flights alone
+    std::vector<uint64_t> heat;         // 640 x 480 counts, row by row; empty unless asked for
+    std::vector<StatsTotals> phases;    // per bin of launch position, when asked for
+    std::vector<StuckBall> stuckBalls;  // in ball order
 };
 
 // Called now and then from the calling thread while the balls fly: work done, seconds so far.

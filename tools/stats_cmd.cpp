@@ -51,8 +51,8 @@ int compareStats(const Options& o, uint64_t seed, const NailTable& a) {
     int status = 0;
     if (req.heatmap) {
         std::string error;
-        status = pictureStatus(writeDiffHeatmap(run.a.heat, run.b.heat, req.a, req.b, o.heatmap, error), "--heatmap",
-                               error);
+        status =
+            pictureStatus(writeDiffHeatmap(run.a.heat, run.b.heat, req.a, req.b, o.heatmap, error), "--heatmap", error);
     }
     std::string report = o.json ? compareJson(o.layout, o.compare, seed, run).dump() + "\n"
                                 : compareText(o.layout, o.compare, seed, run);
@@ -101,7 +101,8 @@ void addStatsCommand(CLI::App& app, Command& run) {
     auto o = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand("stats", "Measure a layout over many balls launched as a player would.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
-    cmd->add_option("--balls", o->balls, "Balls to launch (default 10000)")->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
+    cmd->add_option("--balls", o->balls, "Balls to launch (default 10000)")
+        ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
     cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");

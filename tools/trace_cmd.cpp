@@ -44,11 +44,13 @@ void addTraceCommand(CLI::App& app, Command& run) {
     CLI::App* cmd = app.add_subcommand("trace", "Trace one ball from a given state, frame by frame.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
     cmd->add_option("--ball", o->ball, "Start state X,Y,VX,VY (pixels, pixels per frame)")->required();
-    cmd->add_option("--frames", o->frames, "Frames at most (default 100000)")->check(CLI::Range(0L, std::numeric_limits<long>::max()));
+    cmd->add_option("--frames", o->frames, "Frames at most (default 100000)")
+        ->check(CLI::Range(0L, std::numeric_limits<long>::max()));
     cmd->callback([o, &run] {
         run = [o] {
             TraceStart start{};
-            if (!parseBall(o->ball, start)) return usageError("--ball: expected four finite numbers X,Y,VX,VY, got '" + o->ball + "'");
+            if (!parseBall(o->ball, start))
+                return usageError("--ball: expected four finite numbers X,Y,VX,VY, got '" + o->ball + "'");
             static NailTable layout;
             if (!readLayoutOption(o->layout, layout)) return 2;
             runTrace(layout, start, o->frames, stdout);

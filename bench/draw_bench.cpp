@@ -1,0 +1,71 @@
+// The frame's drawing on the headless kit (SDL's software renderer) over the busiest board: 150
+// nails, guide lines, the coordinate label and the typed echo, six counts, the ball and the
+// shooter. Each iteration is one frame: clear, drawFrame, present (which flushes the renderer).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "app/game.h"
+#include "platform/headless_kit.h"
+
+namespace {
+
+void busyBoard(pel::Game& game, pel::HeadlessKit& kit) {
+    pel::NailTable layout{};
+    for (int i = 0; i < pel::kNailSlots; ++i) layout.slot[i] = pel::Nail{1, 40 + (i % 15) * 40, 60 + (i / 15) * 32};
+    pel::startWithoutKit(game, layout);
+    game.counterFont = pel::initPockets(game.pockets, kit);
+    game.ball = pel::Ball{1, kit.loadImage(PEL_ASSETS_DIR "/ball.png"), 300.5, 250.5, 1.0, 2.0};
+    game.shooter.image = kit.loadImage(PEL_ASSETS_DIR "/shooter.png");
+    const pel::Nail& anchor = game.nails.slot[20];
+    game.guide = pel::GuideAnchor{static_cast<double>(anchor.x), static_cast<double>(anchor.y), 1};
+    game.mouse.x = anchor.x + 1;
+    game.mouse.y = anchor.y;
+    std::memcpy(game.entry.text, "123,45", 6);
+    game.entry.length = 6;
+    game.entry.active = 1;
+    for (int i = 0; i < pel::kPocketCount; ++i) game.pockets.pocket[i].total = i * 37;
+}
+
+void frame(const pel::Game& game, pel::HeadlessKit& kit) {
+    kit.clearScreen();
+    pel::drawFrame(game, kit);
+    kit.present();
+}
+
+// Every text is already cached: the frame of almost every frame.
+void BM_DrawFrameBusyBoard(benchmark::State& state) {
+    pel::HeadlessKit kit;
+    static pel::Game game;
+    busyBoard(game, kit);
+    frame(game, kit);
+    for (auto _ : state) frame(game, kit);
+}
+BENCHMARK(BM_DrawFrameBusyBoard)->Unit(benchmark::kMicrosecond);
+
+// A count that changes every frame: one string rasterised and measured afresh each time, as in
+// the frame in which a ball is counted.
+void BM_DrawFrameNewCount(benchmark::State& state) {
+    pel::HeadlessKit kit;
+    static pel::Game game;
+    busyBoard(game, kit);
+    for (auto _ : state) {
+        ++game.pockets.pocket[0].total;
+        frame(game, kit);
+    }
+}
+BENCHMARK(BM_DrawFrameNewCount)->Unit(benchmark::kMicrosecond);
+
+// What the kit costs with nothing drawn: clearing 640 x 480 and the flush.
+void BM_ClearAndPresent(benchmark::State& state) {
+    pel::HeadlessKit kit(false);
+    for (auto _ : state) {
+        kit.clearScreen();
+        kit.present();
+    }
+}
+BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
