@@ -1,5 +1,7 @@
 // The stats engine: balls handed out to threads in small blocks, each ball flown from its own
-// generator, the results summed as integers so that the split over threads cannot show.
+// generator, the results summed as integers so that the split over threads cannot show. The same
+// block runner carries the designer's tools (compare, sensitivity, check), and the paired
+// difference and the sweep's bins live here beside the share interval.
 #include "tools/stats.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // stats: many balls launched as a player launches them, each flown to its removal by the game's
-// own frame, with the pocket visits counted by the game's own counting.
+// own frame, with the pocket visits counted by the game's own counting; and the pieces that the
+// tools built on it share (the block runner over threads, paired differences, the sweep's bins).
 #pragma once
 
 #include <cstdint>
