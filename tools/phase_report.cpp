@@ -142,7 +142,8 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
 
     // The bars.
     const double slot = static_cast<double>(kRight - kLeft) / bins;
-    const int gap = std::max(1, static_cast<int>(slot * 0.12));
+    // Narrow bars touch: a gap would leave nothing of them.
+    const int gap = slot >= 6.0 ? std::max(1, static_cast<int>(slot * 0.12)) : 0;
     for (int b = 0; b < bins; ++b) {
         const StatsTotals& t = run.phases[static_cast<size_t>(b)];
         int x0 = xOf(binLeft(b, bins)) + gap;
