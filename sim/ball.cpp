@@ -12,9 +12,28 @@ namespace pel {
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
+
+thread_local BounceLog* bounceLog = nullptr;
+
+// The latest centres first: a ball that bounces on one nail again and again finds it at once.
+void noteBounce(BounceLog& log, double nx, double ny) {
+    for (int i = log.count - 1; i >= 0; --i) {
+        if (log.x[i] == nx && log.y[i] == ny) return;
+    }
+    if (log.count == kNailSlots) {
+        log.full = true;
+        return;
+    }
+    log.x[log.count] = nx;
+    log.y[log.count] = ny;
+    ++log.count;
+}
 }  // namespace
 
+void recordNailBounces(BounceLog* log) { bounceLog = log; }
+
 void bounceOffNail(Ball& b, double nx, double ny) {
+    if (bounceLog != nullptr) noteBounce(*bounceLog, nx, ny);
     double s = std::sqrt(b.vx * b.vx + b.vy * b.vy);
 
     double ex = b.x - nx;

@@ -69,6 +69,20 @@ void stepBallLinear(Ball& ball, const NailTable& nails, const WallTable& walls, 
 // Removal after the 100th substep: out of the area, or D pressed in this frame.
 void endFlightFrame(Ball& ball, const KeyCounters& keys, Shooter& shooter);
 
+// The nails a flight bounced off, by centre, each centre once, in the order first bounced off.
+// A nail that a flight never bounced off can be taken away without changing that flight: the
+// collision only ever resolves the touching nail in the highest slot.
+struct BounceLog {
+    int count;
+    bool full;  // a bounce found no room (more distinct centres than the table has slots)
+    double x[kNailSlots];
+    double y[kNailSlots];
+};
+
+// While set, every nail bounce on the calling thread is noted in log. Per thread; nullptr stops
+// it. It only reads the bounce, so the flight is the same with or without it.
+void recordNailBounces(BounceLog* log);
+
 // Pictures of many flights: while set, stepBall adds 1 to counts[y * 640 + x] for the pixel under
 // the ball's centre after every substep on the board. Per thread; nullptr stops it. It only reads
 // the ball, so the flight is the same with or without it.

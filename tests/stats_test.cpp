@@ -1,5 +1,6 @@
 // The stats report's intervals: Wilson's score interval while every ball visits a pocket at most
-// once, the normal interval of a mean once some ball visits it again.
+// once, the normal interval of a mean once some ball visits it again; the paired difference of
+// two layouts; the bins of the sweep.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,6 +38,40 @@ TEST(ShareInterval, NormalForAMeanOfVisits) {
     Interval one = shareInterval(3, 9, 1);
     EXPECT_EQ(one.low, 3.0);
     EXPECT_EQ(one.high, 3.0);
+}
+
+TEST(PairedDifference, MeanWithTheIntervalOfThePerBallDifferences) {
+    // 10 balls: three went up by one, one down by one: mean 0.2, sample variance (4 - 2 * 0.2) / 9.
+    PairedSum s{};
+    for (int64_t d : {1, 1, 1, -1, 0, 0, 0, 0, 0, 0}) addPaired(s, d);
+    EXPECT_EQ(s.sum, 2);
+    EXPECT_EQ(s.squares, 4u);
+    Difference d = pairedDifference(s, 10);
+    double half = 1.959963984540054 * std::sqrt(3.6 / 9.0 / 10.0);
+    EXPECT_DOUBLE_EQ(d.mean, 0.2);
+    EXPECT_NEAR(d.low, 0.2 - half, 1e-12);
+    EXPECT_NEAR(d.high, 0.2 + half, 1e-12);
+    EXPECT_FALSE(d.significant);
+    // No ball changed: exactly nothing, not significant. Every ball changed alike: no spread at
+    // all, and a difference that is certainly there.
+    Difference none = pairedDifference(PairedSum{}, 1000);
+    EXPECT_EQ(none.low, 0.0);
+    EXPECT_EQ(none.high, 0.0);
+    EXPECT_FALSE(none.significant);
+    Difference all = pairedDifference(PairedSum{-5, 5}, 5);
+    EXPECT_EQ(all.low, -1.0);
+    EXPECT_EQ(all.high, -1.0);
+    EXPECT_TRUE(all.significant);
+}
+
+TEST(PhaseBin, EqualBinsOfTheSweepEndsIncluded) {
+    EXPECT_EQ(phaseBin(245.0, 4), 0);
+    EXPECT_EQ(phaseBin(282.49999999999994, 4), 0);
+    EXPECT_EQ(phaseBin(282.5, 4), 1);  // a border belongs to the bin on its right
+    EXPECT_EQ(phaseBin(320.0, 4), 2);
+    EXPECT_EQ(phaseBin(395.0, 4), 3);  // the right end is in the last bin
+    EXPECT_EQ(phaseBin(244.0, 4), 0);
+    EXPECT_EQ(phaseBin(320.0, 1), 0);
 }
 
 }  // namespace

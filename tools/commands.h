@@ -16,10 +16,36 @@ using Command = std::function<int()>;
 void addTraceCommand(CLI::App& app, Command& run);
 void addReplayCommand(CLI::App& app, Command& run);
 void addStatsCommand(CLI::App& app, Command& run);
+void addSensitivityCommand(CLI::App& app, Command& run);
+void addCheckCommand(CLI::App& app, Command& run);
 
 // Reads a --layout file through the game's own reader, culled as the first frame culls it.
-// false (with a message on stderr naming the file) when it cannot be read.
-bool readLayoutOption(const std::string& path, NailTable& layout);
+// false (with a message on stderr naming the flag and the file) when it cannot be read.
+bool readLayoutOption(const std::string& path, NailTable& layout, const char* flag = "--layout");
+
+// The whole text as a decimal number that fits 64 bits: no sign, nothing after it. false (with
+// a message naming --seed) otherwise.
+bool readSeedOption(const std::string& text, uint64_t& seed);
+
+// Threads a run uses unless told otherwise (all cores), and the most it accepts.
+inline constexpr int kMaxThreads = 1024;
+int defaultThreads();
+
+// The progress line for a run of total units of work ("balls", "flights"): a function that
+// redraws it on stderr when stderr is a terminal, and nothing otherwise. endProgress clears the
+// line again.
+struct Progress {
+    std::function<void(uint64_t done, double seconds)> show;
+    bool terminal;
+};
+Progress terminalProgress(uint64_t total, const char* unit);
+void endProgress(const Progress& progress);
+// The line itself, for runs in stages whose totals are known only as they go; stage names the
+// stage at the start of the line.
+void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds, const char* stage = "");
+
+// Prints the report (text or JSON) on stdout; false when it could not be written.
+bool printReport(const std::string& text);
 
 // A usage error: the message on stderr, exit status 2.
 int usageError(const std::string& message);

@@ -1,28 +1,12 @@
-// pelmora-sim: the board without a window. trace one ball, replay a session, measure a layout.
+// pelmora-sim: the board without a window. trace one ball, replay a session, measure a layout,
+// compare two, find the nails that matter, check a layout for what a designer should know.
 #include <cstdio>
 
 #include "tools/commands.h"
 
-#include "board/layout_file.h"
-
-namespace pel {
-
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "pelmora-sim: %s\n", message.c_str());
-    return 2;
-}
-
-bool readLayoutOption(const std::string& path, NailTable& layout) {
-    layout = NailTable{};
-    if (!loadNails(layout, path.c_str())) {
-        usageError("--layout: cannot read '" + path + "'");
-        return false;
-    }
-    cullNails(layout);
-    return true;
-}
-
-}  // namespace pel
+namespace {
+constexpr const char* kCommands = "trace, replay, stats, sensitivity or check";
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"pelmora-sim: the PELMORA board run headless, by the game's own code."};
@@ -31,8 +15,10 @@ int main(int argc, char** argv) {
     pel::addTraceCommand(app, run);
     pel::addReplayCommand(app, run);
     pel::addStatsCommand(app, run);
+    pel::addSensitivityCommand(app, run);
+    pel::addCheckCommand(app, run);
     // CLI11 would only say that a sub-command is required; name what was given instead.
-    if (argc < 2) return pel::usageError("a sub-command is required: trace, replay or stats (--help for more)");
+    if (argc < 2) return pel::usageError("a sub-command is required: " + std::string(kCommands) + " (--help for more)");
     {
         std::string first = argv[1];
         bool known = first == "-h" || first == "--help";
@@ -40,8 +26,8 @@ int main(int argc, char** argv) {
             known = known || sub->get_name() == first;
         }
         if (!known) {
-            return pel::usageError((first[0] == '-' ? "unknown option '" : "unknown sub-command '") + first +
-                                   "' (trace, replay or stats)");
+            return pel::usageError((first[0] == '-' ? "unknown option '" : "unknown sub-command '") + first + "' (" +
+                                   std::string(kCommands) + ")");
         }
     }
     try {

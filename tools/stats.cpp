@@ -1,5 +1,7 @@
 // The stats engine: balls handed out to threads in small blocks, each ball flown from its own
-// generator, the results summed as integers so that the split over threads cannot show.
+// generator, the results summed as integers so that the split over threads cannot show. The same
+// block runner carries the designer's tools (compare, sensitivity, check), and the paired
+// difference and the sweep's bins live here beside the share interval.
 #include "tools/stats.h"
 
 #include <algorithm>
@@ -35,14 +37,19 @@ Rng launchStatsBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t
     return rng;
 }
 
-BallOutcome flyBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index) {
+BallOutcome flyBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index, int64_t frameCap) {
     Rng rng = launchStatsBall(game, layout, seed, index);
     BallOutcome out{};
-    while (game.ball.active == 1 && out.frames < kStuckFrames) {
+    out.launchX = game.ball.x;
+    out.launchVx = game.ball.vx;
+    out.launchVy = game.ball.vy;
+    while (game.ball.active == 1 && out.frames < frameCap) {
         simulateFrame(game, rng, 0);
         ++out.frames;
     }
     out.stuck = game.ball.active == 1;
+    out.endX = game.ball.x;
+    out.endY = game.ball.y;
     // A visit still open at the removal ends there, as the next settling would have ended it.
     for (int i = 0; i < kPocketCount; ++i) {
         const Pocket& p = game.pockets.pocket[i];
@@ -78,49 +85,42 @@ void addTotals(StatsTotals& into, const StatsTotals& from) {
     into.frameMax = std::max(into.frameMax, from.frameMax);
 }
 
-namespace {
-
-struct Worker {
-    StatsTotals totals{};
-    std::vector<uint64_t> heat;
-};
-
-void work(const StatsRequest& req, std::atomic<uint64_t>& nextBlock, std::atomic<uint64_t>& done, Worker& w) {
-    auto game = std::make_unique<Game>();
-    if (req.heatmap) {
-        w.heat.assign(static_cast<size_t>(kBoardWidth) * kBoardHeight, 0);
-        recordSubstepPositions(w.heat.data());
-    }
-    for (;;) {
-        uint64_t first = nextBlock.fetch_add(1) * kBlock;
-        if (first >= req.balls) break;
-        uint64_t last = std::min(req.balls, first + kBlock);
-        for (uint64_t i = first; i < last; ++i) addBall(w.totals, flyBall(*game, req.layout, req.seed, i));
-        done.fetch_add(last - first);
-    }
-    recordSubstepPositions(nullptr);
+int phaseBin(double launchX, int bins) {
+    double at = (launchX - kSweepLeft) / (kSweepRight - kSweepLeft) * bins;
+    if (!(at > 0.0)) return 0;
+    return at >= bins ? bins - 1 : static_cast<int>(at);
 }
 
-}  // namespace
+int allCores() {
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min<unsigned>(n, 1024));
+}
 
-StatsRun runStats(const StatsRequest& req, const StatsProgress& progress) {
-    StatsRun run{};
-    uint64_t blocks = (req.balls + kBlock - 1) / kBlock;
-    run.threads = static_cast<int>(std::clamp<uint64_t>(blocks, 1, static_cast<uint64_t>(std::max(1, req.threads))));
-    std::vector<Worker> workers(static_cast<size_t>(run.threads));
+BlockRun runBlocks(const BlockWork& work, const StatsProgress& progress) {
+    BlockRun out{};
+    uint64_t block = std::max<uint64_t>(1, work.block);
+    uint64_t blocks = (work.items + block - 1) / block;
+    out.threads = static_cast<int>(std::clamp<uint64_t>(blocks, 1, static_cast<uint64_t>(std::max(1, work.threads))));
     std::atomic<uint64_t> nextBlock{0};
     std::atomic<uint64_t> done{0};
-    std::atomic<int> running{run.threads};
+    std::atomic<int> running{out.threads};
     std::mutex m;
     std::condition_variable finished;
 
-    auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto begin = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
     std::vector<std::thread> threads;
-    threads.reserve(workers.size());
-    for (Worker& w : workers) {
-        threads.emplace_back([&, wp = &w] {
-            work(req, nextBlock, done, *wp);
+    threads.reserve(static_cast<size_t>(out.threads));
+    for (int t = 0; t < out.threads; ++t) {
+        threads.emplace_back([&, t] {
+            if (work.start) work.start(t);
+            for (;;) {
+                uint64_t first = nextBlock.fetch_add(1) * block;
+                if (first >= work.items) break;
+                uint64_t last = std::min(work.items, first + block);
+                done.fetch_add(work.run(t, first, last));
+            }
+            if (work.stop) work.stop(t);
             std::lock_guard<std::mutex> lock(m);
             --running;
             finished.notify_all();
@@ -133,16 +133,88 @@ StatsRun runStats(const StatsRequest& req, const StatsProgress& progress) {
         }
     }
     for (std::thread& t : threads) t.join();
-    run.seconds = elapsed();
+    out.seconds = elapsed();
+    return out;
+}
+
+namespace {
+
+struct Worker {
+    std::unique_ptr<Game> game;
+    StatsTotals totals{};
+    std::vector<uint64_t> heat;
+    std::vector<StatsTotals> phases;
+    std::vector<StuckBall> stuck;
+};
+
+}  // namespace
+
+StatsRun runStats(const StatsRequest& req, const StatsProgress& progress) {
+    StatsRun run{};
+    std::vector<Worker> workers(static_cast<size_t>(std::max(1, req.threads)));
+    BlockWork work{};
+    work.items = req.balls;
+    work.block = kBlock;
+    work.threads = req.threads;
+    work.start = [&](int t) {
+        Worker& w = workers[static_cast<size_t>(t)];
+        w.game = std::make_unique<Game>();
+        w.phases.assign(static_cast<size_t>(std::max(0, req.phaseBins)), StatsTotals{});
+        if (req.heatmap) {
+            w.heat.assign(static_cast<size_t>(kBoardWidth) * kBoardHeight, 0);
+            recordSubstepPositions(w.heat.data());
+        }
+    };
+    work.stop = [](int) { recordSubstepPositions(nullptr); };
+    work.run = [&](int t, uint64_t first, uint64_t last) {
+        Worker& w = workers[static_cast<size_t>(t)];
+        for (uint64_t i = first; i < last; ++i) {
+            BallOutcome b = flyBall(*w.game, req.layout, req.seed, i, req.frameCap);
+            addBall(w.totals, b);
+            if (req.phaseBins > 0) addBall(w.phases[static_cast<size_t>(phaseBin(b.launchX, req.phaseBins))], b);
+            if (b.stuck) w.stuck.push_back(StuckBall{i, b.launchX, b.launchVx, b.launchVy, b.endX, b.endY});
+        }
+        return last - first;
+    };
+    BlockRun ran = runBlocks(work, progress);
+    run.threads = ran.threads;
+    run.seconds = ran.seconds;
 
     // Integer sums: the order in which the threads' parts are added changes nothing.
+    run.phases.assign(static_cast<size_t>(std::max(0, req.phaseBins)), StatsTotals{});
     for (const Worker& w : workers) {
         addTotals(run.totals, w.totals);
-        if (!req.heatmap) continue;
+        for (size_t b = 0; b < w.phases.size(); ++b) addTotals(run.phases[b], w.phases[b]);
+        run.stuckBalls.insert(run.stuckBalls.end(), w.stuck.begin(), w.stuck.end());
+        if (!req.heatmap || w.heat.empty()) continue;
         if (run.heat.empty()) run.heat.assign(w.heat.size(), 0);
         for (size_t i = 0; i < w.heat.size(); ++i) run.heat[i] += w.heat[i];
     }
+    std::sort(run.stuckBalls.begin(), run.stuckBalls.end(),
+              [](const StuckBall& a, const StuckBall& b) { return a.index < b.index; });
     return run;
+}
+
+void addPaired(PairedSum& into, int64_t d) {
+    into.sum += d;
+    into.squares += static_cast<uint64_t>(d * d);
+}
+
+void addPaired(PairedSum& into, const PairedSum& from) {
+    into.sum += from.sum;
+    into.squares += from.squares;
+}
+
+Difference pairedDifference(const PairedSum& s, uint64_t balls) {
+    if (balls == 0) return {0.0, 0.0, 0.0, false};
+    double n = static_cast<double>(balls);
+    double mean = static_cast<double>(s.sum) / n;
+    double variance =
+        balls > 1 ? (static_cast<double>(s.squares) - static_cast<double>(s.sum) * mean) / (n - 1.0) : 0.0;
+    double half = kZ95 * std::sqrt(std::max(0.0, variance) / n);
+    Difference d{mean, mean - half, mean + half, false};
+    d.significant = d.low > 0.0 || d.high < 0.0;
+    return d;
 }
 
 Interval shareInterval(uint64_t count, uint64_t squares, uint64_t balls) {

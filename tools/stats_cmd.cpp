@@ -1,41 +1,19 @@
-// The stats sub-command's options, the progress line, the picture and the report.
-#include <unistd.h>
-
-#include <charconv>
-#include <cinttypes>
-#include <cmath>
+// The stats sub-command's options, the progress line, the pictures and the report: one layout,
+// one layout by launch position (--by-phase), or two layouts over the same balls (--compare).
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "tools/commands.h"
+#include "tools/compare.h"
 #include "tools/heatmap.h"
+#include "tools/phase_report.h"
 #include "tools/stats.h"
 
 namespace pel {
 
 namespace {
 
-constexpr int kMaxThreads = 1024;
-
-int defaultThreads() {
-    unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(std::min<unsigned>(n, kMaxThreads));
-}
-
-// One line on the terminal, rewritten in place: balls done, rate, time left.
-void showProgress(uint64_t done, uint64_t total, double seconds) {
-    double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
-    int left = rate > 0.0 ? static_cast<int>(std::lround(static_cast<double>(total - done) / rate)) : 0;
-    int width = 30;
-    int filled = total == 0 ? width : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * width);
-    char bar[64];
-    for (int i = 0; i < width; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[width] = '\0';
-    std::fprintf(stderr, "\r[%s] %" PRIu64 "/%" PRIu64 " balls  %.0f balls/s  %d:%02d left\033[K", bar, done, total,
-                 rate, left / 60, left % 60);
-    std::fflush(stderr);
-}
+constexpr int kMaxPhaseBins = 150;  // one pixel of the sweep each
 
 struct Options {
     std::string layout;
@@ -44,44 +22,77 @@ struct Options {
     int threads = defaultThreads();
     bool json = false;
     std::string heatmap;
+    std::string compare;
+    int byPhase = 0;
+    std::string plot;
 };
 
-// The whole text as a decimal number that fits 64 bits: no sign, nothing after it.
-bool parseSeed(const std::string& text, uint64_t& seed) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, seed);
-    return !text.empty() && ec == std::errc() && p == end;
+// A picture that cannot be written is a failure while running: said on stderr, exit status 1,
+// and the report is printed all the same.
+int pictureStatus(bool written, const char* flag, const std::string& error) {
+    if (written) return 0;
+    std::fprintf(stderr, "pelmora-sim: %s: %s\n", flag, error.c_str());
+    return 1;
 }
 
-int stats(const Options& o) {
-    StatsRequest req{};
-    if (!parseSeed(o.seed, req.seed)) {
-        return usageError("--seed: expected a whole number from 0 to 18446744073709551615, got '" + o.seed + "'");
-    }
-    if (!readLayoutOption(o.layout, req.layout)) return 2;
+int compareStats(const Options& o, uint64_t seed, const NailTable& a) {
+    CompareRequest req{};
+    req.a = a;
+    if (!readLayoutOption(o.compare, req.b, "--compare")) return 2;
     req.balls = o.balls;
+    req.seed = seed;
     req.threads = o.threads;
     req.heatmap = !o.heatmap.empty();
 
-    StatsProgress progress;
-    bool terminal = ::isatty(STDERR_FILENO) == 1;
-    if (terminal) progress = [&](uint64_t done, double seconds) { showProgress(done, o.balls, seconds); };
-    StatsRun run = runStats(req, progress);
-    if (terminal) std::fprintf(stderr, "\r\033[K");
+    Progress progress = terminalProgress(o.balls, "balls");
+    CompareRun run = runCompare(req, progress.show);
+    endProgress(progress);
+
+    int status = 0;
+    if (req.heatmap) {
+        std::string error;
+        status =
+            pictureStatus(writeDiffHeatmap(run.a.heat, run.b.heat, req.a, req.b, o.heatmap, error), "--heatmap", error);
+    }
+    std::string report = o.json ? compareJson(o.layout, o.compare, seed, run).dump() + "\n"
+                                : compareText(o.layout, o.compare, seed, run);
+    return printReport(report) ? status : 1;
+}
+
+int stats(const Options& o) {
+    uint64_t seed = 0;
+    if (!readSeedOption(o.seed, seed)) return 2;
+    if (!o.plot.empty() && o.byPhase == 0) return usageError("--plot: needs --by-phase K (the bins it draws)");
+    if (!o.compare.empty() && o.byPhase > 0) {
+        return usageError("--by-phase: cannot be combined with --compare (compare first, then look at each layout)");
+    }
+    StatsRequest req{};
+    if (!readLayoutOption(o.layout, req.layout)) return 2;
+    if (!o.compare.empty()) return compareStats(o, seed, req.layout);
+    req.balls = o.balls;
+    req.seed = seed;
+    req.threads = o.threads;
+    req.heatmap = !o.heatmap.empty();
+    req.phaseBins = o.byPhase;
+
+    Progress progress = terminalProgress(o.balls, "balls");
+    StatsRun run = runStats(req, progress.show);
+    endProgress(progress);
 
     int status = 0;
     std::string error;
-    if (req.heatmap && !writeHeatmap(run.heat, req.layout, o.heatmap, error)) {
-        std::fprintf(stderr, "pelmora-sim: --heatmap: %s\n", error.c_str());
-        status = 1;
-    }
+    if (req.heatmap) status |= pictureStatus(writeHeatmap(run.heat, req.layout, o.heatmap, error), "--heatmap", error);
+    if (!o.plot.empty()) status |= pictureStatus(writePhasePlot(run, seed, o.plot, error), "--plot", error);
+    std::string report;
     if (o.json) {
-        std::printf("%s\n", statsJson(o.layout, req.seed, run).dump().c_str());
+        nlohmann::ordered_json j = statsJson(o.layout, seed, run);
+        if (o.byPhase > 0) j["by_phase"] = phaseJson(run);
+        report = j.dump() + "\n";
     } else {
-        std::fputs(statsText(o.layout, req.seed, run).c_str(), stdout);
+        report = statsText(o.layout, seed, run);
+        if (o.byPhase > 0) report += "\n" + phaseText(run);
     }
-    if (std::fflush(stdout) != 0) status = 1;
-    return status;
+    return printReport(report) ? status : 1;
 }
 
 }  // namespace
@@ -95,7 +106,16 @@ void addStatsCommand(CLI::App& app, Command& run) {
     cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
-    cmd->add_option("--heatmap", o->heatmap, "Write a 640 x 480 PNG of where the balls went");
+    cmd->add_option("--heatmap", o->heatmap,
+                    "Write a 640 x 480 PNG of where the balls went (with --compare: how that changed, B - A)");
+    cmd->add_option("--compare", o->compare,
+                    "Second layout B, flown over the same balls: per pocket the difference B - A with a paired "
+                    "95% interval, * where it excludes zero");
+    cmd->add_option("--by-phase", o->byPhase,
+                    "Also split the balls into K equal bins of the shooter's x at launch (245 to 395) and give "
+                    "each bin's pocket shares")
+        ->check(CLI::Range(1, kMaxPhaseBins));
+    cmd->add_option("--plot", o->plot, "With --by-phase: write a PNG chart of the bins' shares (stacked bars)");
     cmd->callback([o, &run] { run = [o] { return stats(*o); }; });
 }
 

@@ -1,0 +1,65 @@
+// check: the facts about a layout that a designer should know before playing it. The table is
+// looked at as read from the file (before the game's culling), and a short stats run looks for
+// balls that never leave the board.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/stats.h"
+
+namespace pel {
+
+// Centres closer than this cannot let the ball through between them: the ball's centre would
+// touch one of the two anywhere on the line that joins them.
+inline constexpr double kPassGap = 2.0 * kNailContact;
+// A stuck ball is shown with the nails within this distance of where it was held.
+inline constexpr double kStuckNear = kNailContact + 3.0;
+inline constexpr int64_t kCheckFrames = 10000;
+inline constexpr uint64_t kCheckBalls = 2000;
+
+// One fact. A too_close finding is a group of nails linked by pairs too close to pass between
+// (a wall of nails, as a staggered field's columns are); a stuck finding is the balls held by
+// one set of nails.
+struct Finding {
+    std::string kind;  // odd_active, off_board, duplicate, too_close, stuck
+    std::vector<int> slots;
+    std::vector<std::array<int32_t, 2>> positions;  // of the slots, in the same order
+    int32_t active = 0;                             // odd_active: the value read
+    struct Pair {
+        int a, b;  // slots, a < b
+        double distance;
+    };
+    std::vector<Pair> pairs;       // too_close: the pairs closer than kPassGap, linking the slots
+    std::vector<StuckBall> balls;  // stuck: the balls held near these slots
+};
+
+struct CheckRequest {
+    NailTable raw;   // as read from the file, not culled
+    uint64_t balls;  // 0: no stats run
+    uint64_t seed;
+    int threads;
+    int64_t frameCap;  // stepped frames after which a ball counts as stuck
+};
+
+struct CheckReport {
+    std::vector<Finding> findings;  // by kind in the order above, then by slot
+    uint64_t balls;
+    uint64_t seed;
+    int64_t frameCap;
+    double seconds;  // of the stats run
+};
+
+// The findings about the table alone.
+std::vector<Finding> tableFindings(const NailTable& raw);
+
+// The table's findings and the stuck balls of a stats run over the culled layout.
+CheckReport runCheck(const CheckRequest& request, const StatsProgress& progress = {});
+
+std::string checkText(const std::string& layoutPath, const CheckReport& report);
+nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckReport& report);
+
+}  // namespace pel

@@ -1,0 +1,60 @@
+// The check sub-command: exit 0 when nothing is found, 1 when something is reported (or the
+// report cannot be written), 2 for unusable input.
+#include <cstdio>
+#include <memory>
+
+#include "board/layout_file.h"
+#include "tools/check.h"
+#include "tools/commands.h"
+
+namespace pel {
+
+namespace {
+
+struct Options {
+    std::string layout;
+    uint64_t balls = kCheckBalls;
+    std::string seed = "1";
+    int threads = defaultThreads();
+    int64_t frames = kCheckFrames;
+    bool json = false;
+};
+
+int check(const Options& o) {
+    CheckRequest req{};
+    if (!readSeedOption(o.seed, req.seed)) return 2;
+    // As read: the culling would hide the slots that check is meant to find.
+    if (!loadNails(req.raw, o.layout.c_str())) return usageError("--layout: cannot read '" + o.layout + "'");
+    req.balls = o.balls;
+    req.threads = o.threads;
+    req.frameCap = o.frames;
+
+    Progress progress = terminalProgress(o.balls, "balls");
+    CheckReport report = runCheck(req, progress.show);
+    endProgress(progress);
+    std::string text = o.json ? checkJson(o.layout, report).dump() + "\n" : checkText(o.layout, report);
+    if (!printReport(text)) return 1;
+    return report.findings.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+void addCheckCommand(CLI::App& app, Command& run) {
+    auto o = std::make_shared<Options>();
+    CLI::App* cmd = app.add_subcommand(
+        "check",
+        "Report what a designer should know about a layout: odd slots, nails off the board, duplicates, "
+        "nails too close to pass between, balls that get stuck. Exit 0: nothing found; 1: something "
+        "reported; 2: bad input.");
+    cmd->add_option("--layout", o->layout, "Layout file (the game's format), looked at as read")->required();
+    cmd->add_option("--balls", o->balls, "Balls launched to look for stuck ones (default 2000; 0: none)")
+        ->check(CLI::Range(uint64_t{0}, UINT64_MAX / 2));
+    cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
+    cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_option("--frames", o->frames, "A ball still in flight after this many frames is stuck (default 10000)")
+        ->check(CLI::Range(int64_t{1}, kStuckFrames));
+    cmd->add_flag("--json", o->json, "Print the report as one JSON object");
+    cmd->callback([o, &run] { run = [o] { return check(*o); }; });
+}
+
+}  // namespace pel

@@ -1,0 +1,208 @@
+// The by-phase report. The sweep is a cosine, so equal bins of x hold unequal numbers of balls:
+// the shooter lingers at the ends of its path, and the outer bins get the most launches. Every
+// share is of the bin's own balls.
+#include "tools/phase_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/numfmt.h"
+#include "tools/picture.h"
+
+namespace pel {
+
+double binLeft(int bin, int bins) { return kSweepLeft + (kSweepRight - kSweepLeft) * bin / bins; }
+double binRight(int bin, int bins) { return kSweepLeft + (kSweepRight - kSweepLeft) * (bin + 1) / bins; }
+
+namespace {
+
+double share(uint64_t count, uint64_t balls) {
+    return balls == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(balls);
+}
+
+}  // namespace
+
+std::string phaseText(const StatsRun& run) {
+    int bins = static_cast<int>(run.phases.size());
+    std::string out;
+    auto line = [&](const std::string& s) { out += s + "\n"; };
+    line("by launch position: " + std::to_string(bins) + " equal bins of the shooter's x over [245, 395];");
+    line("each share is of the balls launched from that bin (the outer bins get the most: the sweep");
+    line("is slowest at its ends)");
+    line("");
+    line("bin  x from   x to     balls     pocket  count     share                  95% interval");
+    for (int b = 0; b < bins; ++b) {
+        const StatsTotals& t = run.phases[static_cast<size_t>(b)];
+        std::string head = padTo(std::to_string(b), 5) + padTo(fmtDouble(binLeft(b, bins)), 9) +
+                           padTo(fmtDouble(binRight(b, bins)), 9) + padTo(std::to_string(t.balls), 10);
+        std::string blank(head.size(), ' ');
+        for (int i = 0; i < kPocketCount; ++i) {
+            std::string row =
+                (i == 0 ? head : blank) + padTo(std::to_string(i), 8) + padTo(std::to_string(t.visits[i]), 10);
+            if (t.balls == 0) {
+                row += "-";
+            } else {
+                Interval ci = shareInterval(t.visits[i], t.visitSquares[i], t.balls);
+                row +=
+                    padTo(fmtDouble(share(t.visits[i], t.balls)), 23) + fmtInterval(ci.low, ci.high) + "  " + ci.method;
+            }
+            line(row);
+        }
+        line(blank + padTo("none", 8) + std::to_string(t.noPocket));
+    }
+    return out;
+}
+
+nlohmann::ordered_json phaseJson(const StatsRun& run) {
+    using J = nlohmann::ordered_json;
+    int bins = static_cast<int>(run.phases.size());
+    J out = J::array();
+    for (int b = 0; b < bins; ++b) {
+        const StatsTotals& t = run.phases[static_cast<size_t>(b)];
+        J pockets = J::array();
+        for (int i = 0; i < kPocketCount; ++i) {
+            if (t.balls == 0) {
+                pockets.push_back(J{{"count", 0}, {"share", nullptr}, {"ci95", nullptr}, {"interval", nullptr}});
+                continue;
+            }
+            Interval ci = shareInterval(t.visits[i], t.visitSquares[i], t.balls);
+            pockets.push_back(J{{"count", t.visits[i]},
+                                {"share", share(t.visits[i], t.balls)},
+                                {"ci95", J::array({ci.low, ci.high})},
+                                {"interval", ci.method}});
+        }
+        out.push_back(J{{"bin", b},
+                        {"x", J::array({binLeft(b, bins), binRight(b, bins)})},
+                        {"balls", t.balls},
+                        {"pockets", pockets},
+                        {"no_pocket", t.noPocket}});
+    }
+    return out;
+}
+
+namespace {
+
+// The chart's frame: the plot area inside the canvas.
+constexpr int kLeft = 58;
+constexpr int kRight = 520;
+constexpr int kTop = 40;
+constexpr int kBottom = 410;
+constexpr uint32_t kInk = 0x202020;
+constexpr uint32_t kGrid = 0xDDDDDD;
+constexpr uint32_t kPaper = 0xFFFFFF;
+
+std::string percent(double share) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.0f", share * 100.0);
+    return buf;
+}
+
+// Ink that reads on a segment of colour c.
+uint32_t inkOn(uint32_t c) {
+    double luma = 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
+    return luma > 140.0 ? 0x000000 : 0xFFFFFF;
+}
+
+}  // namespace
+
+bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path, std::string& error) {
+    Picture pic;
+    if (!pic.ok(error)) return false;
+    HeadlessKit& kit = pic.kit();
+    const int bins = static_cast<int>(run.phases.size());
+    const int h = pic.textHeight();
+    kit.drawBox(0, 0, kBoardWidth, kBoardHeight, kPaper, true);
+
+    // The vertical scale: whole tenths, at least 100 % (more only when balls visit several pockets).
+    double most = 1.0;
+    for (const StatsTotals& t : run.phases) {
+        if (t.balls == 0) continue;
+        double stack = share(t.noPocket, t.balls);
+        for (int i = 0; i < kPocketCount; ++i) stack += share(t.visits[i], t.balls);
+        most = std::max(most, std::ceil(stack * 10.0 - 1e-9) / 10.0);
+    }
+    auto yOf = [&](double s) { return kBottom - static_cast<int>(std::lround(s / most * (kBottom - kTop))); };
+    auto xOf = [&](double x) {
+        return kLeft + static_cast<int>(std::lround((x - kSweepLeft) / (kSweepRight - kSweepLeft) * (kRight - kLeft)));
+    };
+
+    std::string title = "Pocket shares by launch position: " + std::to_string(run.totals.balls) + " balls, seed " +
+                        std::to_string(seed);
+    pic.text((kBoardWidth - pic.textWidth(title)) / 2, 12, title, kInk);
+
+    // Grid lines and the share axis, every 10 % (every 20 % above 100 %).
+    int step = most > 1.0 ? 2 : 1;
+    for (int tenth = 0; tenth <= static_cast<int>(std::lround(most * 10.0)); tenth += step) {
+        int y = yOf(tenth / 10.0);
+        kit.drawLine(kLeft, y, kRight, y, kGrid, 1);
+        kit.drawLine(kLeft - 4, y, kLeft, y, kInk, 1);
+        std::string label = std::to_string(tenth * 10) + " %";
+        pic.text(kLeft - 8 - pic.textWidth(label), y - h / 2, label, kInk);
+    }
+
+    // The bars.
+    const double slot = static_cast<double>(kRight - kLeft) / bins;
+    // Narrow bars touch: a gap would leave nothing of them.
+    const int gap = slot >= 6.0 ? std::max(1, static_cast<int>(slot * 0.12)) : 0;
+    for (int b = 0; b < bins; ++b) {
+        const StatsTotals& t = run.phases[static_cast<size_t>(b)];
+        int x0 = xOf(binLeft(b, bins)) + gap;
+        int x1 = xOf(binRight(b, bins)) - gap;
+        if (x1 <= x0) x1 = x0 + 1;
+        if (t.balls == 0) continue;
+        double below = 0.0;
+        for (int part = 0; part <= kPocketCount; ++part) {
+            bool none = part == kPocketCount;
+            double s = share(none ? t.noPocket : t.visits[part], t.balls);
+            if (s <= 0.0) continue;
+            uint32_t colour = none ? kNoPocketColour : pocketColour(part);
+            int yTop = yOf(below + s);
+            int yBottom = yOf(below);
+            kit.drawBox(x0, yTop, x1, yBottom, colour, true);
+            std::string label = percent(s);
+            if (yBottom - yTop >= h + 2 && x1 - x0 >= pic.textWidth(label) + 4) {
+                pic.text((x0 + x1 - pic.textWidth(label)) / 2, (yTop + yBottom - h) / 2, label, inkOn(colour));
+            }
+            below += s;
+        }
+    }
+
+    // The position axis: the bins' edges, as many as fit without touching.
+    kit.drawLine(kLeft, kBottom, kRight, kBottom, kInk, 1);
+    kit.drawLine(kLeft, kTop, kLeft, kBottom, kInk, 1);
+    int every = 1;
+    while (every < bins && pic.textWidth("395.5") + 8 > slot * every) ++every;
+    for (int e = 0; e <= bins; e += every) {
+        double x = e == bins ? kSweepRight : binLeft(e, bins);
+        int px = xOf(x);
+        kit.drawLine(px, kBottom, px, kBottom + 4, kInk, 1);
+        std::string label = fmtDouble(std::round(x * 10.0) / 10.0);
+        pic.text(px - pic.textWidth(label) / 2, kBottom + 7, label, kInk);
+    }
+    // Each bin's ball count at its centre, where it fits between the edge labels.
+    for (int b = 0; b < bins; ++b) {
+        std::string count = "n " + std::to_string(run.phases[static_cast<size_t>(b)].balls);
+        if (every != 1 || pic.textWidth(count) + pic.textWidth("395.5") + 10 > slot) continue;
+        int px = (xOf(binLeft(b, bins)) + xOf(binRight(b, bins))) / 2;
+        pic.text(px - pic.textWidth(count) / 2, kBottom + 7, count, 0x808080);
+    }
+    std::string axis = "shooter x at launch (px): left end of the sweep 245, right end 395";
+    pic.text((kLeft + kRight - pic.textWidth(axis)) / 2, kBottom + 12 + h, axis, kInk);
+    std::string note = "shares of each bin's own balls (n of them); the numbers on the bars are percent";
+    pic.text((kLeft + kRight - pic.textWidth(note)) / 2, kBottom + 16 + 2 * h, note, 0x606060);
+
+    // The legend, in the order of the stack from its top down.
+    int ly = kTop;
+    pic.text(kRight + 18, ly, "top of the bar", 0x606060);
+    ly += h + 6;
+    for (int part = kPocketCount; part >= 0; --part) {
+        bool none = part == kPocketCount;
+        kit.drawBox(kRight + 18, ly, kRight + 32, ly + 14, none ? kNoPocketColour : pocketColour(part), true);
+        pic.text(kRight + 38, ly + (14 - h) / 2, none ? "no pocket" : "pocket " + std::to_string(part), kInk);
+        ly += 22;
+    }
+    pic.text(kRight + 18, ly, "bottom", 0x606060);
+    return pic.save(path, error);
+}
+
+}  // namespace pel

@@ -1,0 +1,73 @@
+// The sensitivity sub-command: options, progress, the picture and the report.
+#include <cstdio>
+#include <memory>
+
+#include "tools/commands.h"
+#include "tools/sensitivity.h"
+
+namespace pel {
+
+namespace {
+
+struct Options {
+    std::string layout;
+    uint64_t balls = 10000;
+    std::string seed = "1";
+    int threads = defaultThreads();
+    bool json = false;
+    std::string png;
+    bool everyBall = false;
+};
+
+int sensitivity(const Options& o) {
+    SensitivityRequest req{};
+    if (!readSeedOption(o.seed, req.seed)) return 2;
+    if (!readLayoutOption(o.layout, req.layout)) return 2;
+    req.balls = o.balls;
+    req.threads = o.threads;
+    req.everyBall = o.everyBall;
+
+    Progress line = terminalProgress(o.balls, "balls");
+    SensitivityProgress progress;
+    if (line.terminal) {
+        progress = [](int stage, uint64_t done, uint64_t total, double seconds) {
+            if (stage == 0) {
+                showProgressLine(done, total, "balls", seconds, "full layout");
+            } else {
+                showProgressLine(done, total, "balls", seconds, "without each nail");
+            }
+        };
+    }
+    SensitivityRun run = runSensitivity(req, progress);
+    endProgress(line);
+
+    int status = 0;
+    std::string error;
+    if (!o.png.empty() && !writeSensitivityPicture(run, o.png, error)) {
+        std::fprintf(stderr, "pelmora-sim: --png: %s\n", error.c_str());
+        status = 1;
+    }
+    std::string report =
+        o.json ? sensitivityJson(o.layout, req.seed, run).dump() + "\n" : sensitivityText(o.layout, req.seed, run);
+    return printReport(report) ? status : 1;
+}
+
+}  // namespace
+
+void addSensitivityCommand(CLI::App& app, Command& run) {
+    auto o = std::make_shared<Options>();
+    CLI::App* cmd = app.add_subcommand(
+        "sensitivity", "For every nail, the layout without it over the same balls: how far the pocket shares move.");
+    cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
+    cmd->add_option("--balls", o->balls, "Balls per layout (default 10000)")
+        ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
+    cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
+    cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_flag("--json", o->json, "Print the report as one JSON object");
+    cmd->add_option("--png", o->png, "Write a 640 x 480 PNG of the board, each nail coloured by its effect");
+    cmd->add_flag("--every-ball", o->everyBall,
+                  "Fly every ball again for every nail, not only those that bounced off it (slow; the same figures)");
+    cmd->callback([o, &run] { run = [o] { return sensitivity(*o); }; });
+}
+
+}  // namespace pel
