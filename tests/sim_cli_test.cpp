@@ -11,44 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "support/sim_run.h"
+
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string source(const std::string& path) { return std::string(PELMORA_SOURCE_DIR) + "/" + path; }
-
-std::string tempPath(const std::string& name) {
-    return ::testing::TempDir() + "pelmora_sim_cli_" + std::to_string(::getpid()) + "_" + name;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs pelmora-sim with args (already quoted for the shell); stderr goes to a file, never to a
-// terminal.
-Result sim(const std::string& args) {
-    std::string errPath = tempPath("stderr.txt");
-    std::string command = std::string(PELMORA_SIM) + " " + args + " 2>'" + errPath + "'";
-    Result r{-1, {}, {}};
-    FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int raw = ::pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = readFile(errPath);
-    std::remove(errPath.c_str());
-    return r;
-}
+using simrun::readFile;
+using simrun::Result;
+using simrun::sim;
+using simrun::source;
+using simrun::tempPath;
 
 nlohmann::json statsJson(const std::string& args) {
     Result r = sim("stats --json " + args);
