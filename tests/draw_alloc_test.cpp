@@ -11,25 +11,13 @@
 
 #include "app/game.h"
 #include "platform/headless_kit.h"
+#include "support/counting_new.h"
 
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> news{0};
+using pel::test::counting;
+const auto& news = pel::test::newCalls;
 std::atomic<long> mallocs{0};
 }  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMallocCounted = false;

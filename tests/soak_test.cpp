@@ -8,26 +8,13 @@
 
 #include "app/game.h"
 #include "sim/rng.h"
+#include "support/counting_new.h"
 #include "support/fake_kit.h"
 
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
+using pel::test::counting;
+const auto& allocations = pel::test::newCalls;
 }  // namespace
-
-// The replacement pairs malloc with free throughout; gcc cannot see that across the operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace pel {
 namespace {
