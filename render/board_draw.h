@@ -1,5 +1,5 @@
-// Drawing of the board: the pocket counts, the editor overlay (guide lines, coordinate label,
-// typed entry), then the nails and walls at alpha 150 over it.
+// Drawing of the board: the pocket counts and their font, the editor overlay (guide lines,
+// coordinate label, typed entry), then the nails and walls at alpha 150 over it.
 #pragma once
 
 #include "board/editor.h"
