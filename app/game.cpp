@@ -2,6 +2,7 @@
 // parts of the game: each may rely on everything that comes before it in the frame.
 #include "app/game.h"
 
+#include "app/input.h"
 #include "board/layout_file.h"
 #include "render/board_draw.h"
 #include "render/sprites.h"
@@ -13,9 +14,11 @@ bool startGame(Game& game, Kit& kit) {
     kit.waitMs(10);
     loadNails(game.nails);
     game.walls = startWalls();
-    game.ball.image = kit.loadImage("Graph/function/ball.png");
-    game.shooter = startShooter(kit.loadImage("Graph/function/shooter.png"));
-    game.counterFont = initPockets(game.pockets, kit);
+    game.ballImage = kit.canvas().loadImage("Graph/function/ball.png");
+    game.shooterImage = kit.canvas().loadImage("Graph/function/shooter.png");
+    game.shooter = startShooter();
+    configurePockets(game.pockets);
+    game.counterFont = createCounterFont(kit.canvas());
     return kit.present() == 0;
 }
 
@@ -24,13 +27,14 @@ void startWithoutKit(Game& game, const NailTable& layout) {
     game.nails = layout;
     cullNails(game.nails);
     game.walls = startWalls();
-    game.ball.image = -1;
-    game.shooter = startShooter(-1);
+    game.ballImage = -1;
+    game.shooterImage = -1;
+    game.shooter = startShooter();
     configurePockets(game.pockets);
     game.counterFont = -1;
 }
 
-void simulateFrame(Game& game, Random& rng, int typed) {
+void simulateFrame(Game& game, StepContext& step, Random& rng, int typed) {
     editorStep(Editor{game.nails, game.guide, game.entry, game.keys, game.mouse}, typed);
     if (game.ball.active != 1) {
         if (game.keys.count[kKeySpace] == 1) {
@@ -40,21 +44,23 @@ void simulateFrame(Game& game, Random& rng, int typed) {
             sweepShooter(game.shooter);
         }
     } else {
-        stepBall(game.ball, game.nails, game.walls, game.pockets, game.keys, game.shooter);
+        // 100 substeps, then the removal looks at where they left the ball, then settling.
+        stepBall(game.ball, game.nails, game.walls, game.pockets, step);
+        if (removeBall(game.ball, game.keys)) game.shooter.moving = 1;
         settlePockets(game.pockets);
     }
 }
 
-void drawFrame(const Game& game, Kit& kit) {
-    drawPocketCounters(game.pockets, game.counterFont, kit);
-    drawBoard(BoardView{game.nails, game.walls, game.guide, game.entry, game.mouse}, kit);
+void drawFrame(const Game& game, Canvas& canvas) {
+    drawPocketCounters(game.pockets, game.counterFont, canvas);
+    drawBoard(BoardView{game.nails, game.walls, game.guide, game.entry, game.mouse}, canvas);
     // Read again after the simulation: a ball launched this frame is drawn at the shooter, a
     // ball removed this frame is not drawn.
-    if (game.ball.active == 1) drawSprite(kit, game.ball.image, game.ball.x, game.ball.y, 0);
-    drawSprite(kit, game.shooter.image, game.shooter.x, game.shooter.y, kShooterLift);
+    if (game.ball.active == 1) drawSprite(canvas, game.ballImage, game.ball.x, game.ball.y, 0);
+    drawSprite(canvas, game.shooterImage, game.shooter.x, game.shooter.y, kShooterLift);
 }
 
-FrameResult runFrame(Game& game, Kit& kit) {
+FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng) {
     // pump (the kit fills its character queue here), clear
     if (kit.processMessages() != 0) return {FrameEnd::Closed, false, {}};
     if (kit.clearScreen() != 0) return {FrameEnd::Failed, false, {}};
@@ -63,9 +69,9 @@ FrameResult runFrame(Game& game, Kit& kit) {
     // edit, shoot or step, settle: at most one typed character reaches the editor per frame
     int typed = kit.takeChar();
     kit.clearChars();
-    simulateFrame(game, kit, typed);
+    simulateFrame(game, step, rng, typed);
     // draw
-    drawFrame(game, kit);
+    drawFrame(game, kit.canvas());
     // save-or-present: the frame of an Escape is drawn but never shown
     if (game.keys.count[kKeyEscape] == 1) {
         SaveResult saved = saveNails(game.nails);

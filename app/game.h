@@ -1,15 +1,18 @@
-// The whole game state and the two entry points every driver calls: start-up and one frame.
-// The window program, pelmora-sim and the tests run the game only through these.
+// The whole game state and the entry points every driver calls: start-up and one frame. The
+// window program, pelmora-sim and the tests run the game only through these.
 #pragma once
 
 #include <string>
 
-#include "app/input.h"
 #include "board/editor.h"
 #include "board/nails.h"
 #include "board/placement.h"
+#include "core/input.h"
+#include "core/random.h"
 #include "platform/kit.h"
+#include "render/canvas.h"
 #include "sim/ball.h"
+#include "sim/fast_step.h"
 #include "sim/pockets.h"
 #include "sim/shooter.h"
 #include "sim/walls.h"
@@ -27,7 +30,9 @@ struct Game {
     Ball ball;
     WallTable walls;
     PocketTable pockets;
-    FontHandle counterFont;
+    ImageHandle ballImage;     // the ball's sprite
+    ImageHandle shooterImage;  // the shooter's sprite
+    FontHandle counterFont;    // the pocket counts' font
 };
 
 enum class FrameEnd {
@@ -53,14 +58,16 @@ bool startGame(Game& game, Kit& kit);
 void startWithoutKit(Game& game, const NailTable& layout);
 
 // The simulation of one frame after input sampling: editor, then launch or sweep, or the ball
-// step and settling. typed is the character this frame's editor receives (0 for none).
-void simulateFrame(Game& game, Random& rng, int typed);
+// step, its removal and settling. step is the ball step's context, kept by the caller from frame
+// to frame; rng is what a launch draws from; typed is the character this frame's editor receives
+// (0 for none).
+void simulateFrame(Game& game, StepContext& step, Random& rng, int typed);
 
 // Everything the frame draws, in order: pocket counts, editor overlay, nails and walls, sprites.
-void drawFrame(const Game& game, Kit& kit);
+void drawFrame(const Game& game, Canvas& canvas);
 
 // One pass of the frame loop: pump, clear, sample, simulate, draw, then save-and-end on Escape
 // or present.
-FrameResult runFrame(Game& game, Kit& kit);
+FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng);
 
 }  // namespace pel

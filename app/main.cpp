@@ -1,13 +1,20 @@
 // The window program: opens the board's window, runs the frame loop until Escape or a close.
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "app/game.h"
+#include "core/random.h"
 #include "platform/window_kit.h"
 
 int main() {
-    // The game state lives for the whole run, like the fixed tables it is made of.
+    // The game state lives for the whole run, like the fixed tables it is made of, and so does
+    // the ball step's context beside it.
     static pel::Game game;
+    static pel::StepContext step;
     pel::WindowKit kit;
+    // Seeded from the clock: every run launches its own sequence of balls.
+    pel::Rng rng(static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     std::string error;
     if (!kit.open("PELMORA", error)) {
         std::fprintf(stderr, "pelmora: cannot open the window: %s\n", error.c_str());
@@ -15,7 +22,7 @@ int main() {
     }
     if (!pel::startGame(game, kit)) return 0;
     for (;;) {
-        pel::FrameResult r = pel::runFrame(game, kit);
+        pel::FrameResult r = pel::runFrame(game, step, kit, rng);
         if (r.end == pel::FrameEnd::Running) continue;
         if (r.end == pel::FrameEnd::Escape && !r.saved) {
             std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());

@@ -4,8 +4,8 @@
 
 #include "board/layout_file.h"
 #include "sim/ball.h"
+#include "sim/fast_step.h"
 #include "sim/pockets.h"
-#include "sim/shooter.h"
 #include "sim/walls.h"
 
 namespace pel {
@@ -20,13 +20,12 @@ void BM_StepBallDenseBoard(benchmark::State& state) {
     const WallTable walls = startWalls();
     PocketTable pockets{};
     configurePockets(pockets);
-    const KeyCounters keys{};
-    Shooter shooter = startShooter(-1);
+    static StepContext step;
     // Among the columns, moving down and to the side: several nail contacts in the frame.
-    const Ball start{1, -1, 250.0, 200.0, 1.5, 3.0};
+    const Ball start{1, 250.0, 200.0, 1.5, 3.0};
     for (auto _ : state) {
         Ball ball = start;
-        stepBall(ball, nails, walls, pockets, keys, shooter);
+        stepBall(ball, nails, walls, pockets, step);
         benchmark::DoNotOptimize(ball);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "platform/headless_kit.h"
+#include "render/board_draw.h"
 
 namespace {
 
@@ -14,9 +15,10 @@ void busyBoard(pel::Game& game, pel::HeadlessKit& kit) {
     pel::NailTable layout{};
     for (int i = 0; i < pel::kNailSlots; ++i) layout.slot[i] = pel::Nail{1, 40 + (i % 15) * 40, 60 + (i / 15) * 32};
     pel::startWithoutKit(game, layout);
-    game.counterFont = pel::initPockets(game.pockets, kit);
-    game.ball = pel::Ball{1, kit.loadImage(PEL_ASSETS_DIR "/ball.png"), 300.5, 250.5, 1.0, 2.0};
-    game.shooter.image = kit.loadImage(PEL_ASSETS_DIR "/shooter.png");
+    game.counterFont = pel::createCounterFont(kit.canvas());
+    game.ballImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/ball.png");
+    game.ball = pel::Ball{1, 300.5, 250.5, 1.0, 2.0};
+    game.shooterImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/shooter.png");
     const pel::Nail& anchor = game.nails.slot[20];
     game.guide = pel::GuideAnchor{static_cast<double>(anchor.x), static_cast<double>(anchor.y), 1};
     game.mouse.x = anchor.x + 1;
@@ -29,7 +31,7 @@ void busyBoard(pel::Game& game, pel::HeadlessKit& kit) {
 
 void frame(const pel::Game& game, pel::HeadlessKit& kit) {
     kit.clearScreen();
-    pel::drawFrame(game, kit);
+    pel::drawFrame(game, kit.canvas());
     kit.present();
 }
 

@@ -5,6 +5,7 @@
 // what keeping the nail grid costs per frame against building it again.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,12 @@ const Launches& launches(int which) {
     Launches& l = cache[which];
     if (l.games.empty()) {
         NailTable t = board(which);
+        auto step = std::make_unique<StepContext>();
         for (uint64_t i = 0; i < kFlights; ++i) {
             Game g;
-            launchStatsBall(g, t, kSeed, i);
+            launchStatsBall(g, *step, t, kSeed, i);
             l.games.push_back(g);
-            l.frames.push_back(flyBall(g, t, kSeed, i).frames);
+            l.frames.push_back(flyBall(g, *step, t, kSeed, i).frames);
         }
     }
     return l;
@@ -52,15 +54,17 @@ template <bool kLinear>
 void flights(benchmark::State& state) {
     const Launches& l = launches(static_cast<int>(state.range(0)));
     static Game g;
+    static StepContext step;
     for (auto _ : state) {
         for (const Game& start : l.games) {
             g = start;
             while (g.ball.active == 1) {
                 if (kLinear) {
-                    stepBallLinear(g.ball, g.nails, g.walls, g.pockets, g.keys, g.shooter);
+                    stepBallLinear(g.ball, g.nails, g.walls, g.pockets);
                 } else {
-                    stepBall(g.ball, g.nails, g.walls, g.pockets, g.keys, g.shooter);
+                    stepBall(g.ball, g.nails, g.walls, g.pockets, step);
                 }
+                if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
                 settlePockets(g.pockets);
             }
             benchmark::DoNotOptimize(g.pockets);
@@ -80,11 +84,7 @@ void BM_FlightsFloor(benchmark::State& state) {
         for (size_t i = 0; i < l.games.size(); ++i) {
             Ball b = l.games[i].ball;
             for (int64_t f = 0; f < l.frames[i]; ++f) {
-                for (int s = 0; s < kSubsteps; ++s) {
-                    b.vy = b.vy + kGravity;
-                    b.x = b.x + b.vx / 100.0;
-                    b.y = b.y + b.vy / 100.0;
-                }
+                for (int s = 0; s < kSubsteps; ++s) substepMotion(b);
                 benchmark::DoNotOptimize(b);
             }
         }
@@ -116,7 +116,8 @@ BENCHMARK(BM_StatsEngine)->ArgsProduct({{0, 1}, {1, 2}})->UseRealTime()->Unit(be
 void BM_GridKeptByComparison(benchmark::State& state) {
     NailTable t = board(0);
     WallTable w = startWalls();
-    for (auto _ : state) benchmark::DoNotOptimize(stepTablesFor(t, w));
+    static TableCache cache;
+    for (auto _ : state) benchmark::DoNotOptimize(stepTablesFor(cache, t, w));
 }
 void BM_GridBuiltAgain(benchmark::State& state) {
     NailTable t = board(0);

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "app/input.h"
 #include "board/nails.h"
 #include "board/placement.h"
+#include "core/input.h"
 
 namespace pel {
 
@@ -17,10 +17,6 @@ struct EntryBuffer {
     int32_t length;  // 0..9
     int32_t active;  // 1 exactly while length >= 1
 };
-
-// Character codes the editor gives a meaning to.
-inline constexpr int kCharBackspace = 8;
-inline constexpr int kCharDelete = 16;
 
 // The records the editor reads and writes.
 struct Editor {

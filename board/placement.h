@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/input.h"
 #include "board/nails.h"
+#include "core/input.h"
 
 namespace pel {
 

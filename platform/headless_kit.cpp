@@ -7,23 +7,16 @@
 #include <SDL_image.h>
 
 #include <cstring>
-#include <vector>
 
 #include "platform/char_queue.h"
 #include "platform/fonts.h"
 #include "platform/sdl_canvas.h"
-#include "sim/rng.h"
 
 namespace pel {
 
 namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-struct Forced {
-    int value;
-    int tag;
-};
 }  // namespace
 
 struct HeadlessKit::State {
@@ -40,9 +33,6 @@ struct HeadlessKit::State {
     CharQueue chars;  // the kit's character queue
     bool closeAsked = false;
     bool closed = false;
-    std::vector<Forced> forced;
-    size_t nextForced = 0;
-    Rng rng{1};
     int presents = 0;
 };
 
@@ -85,8 +75,6 @@ void HeadlessKit::setButton(int index, bool down) {
 
 void HeadlessKit::queueChar(int code) { s_->typed.push(code); }
 void HeadlessKit::closeWindow() { s_->closeAsked = true; }
-void HeadlessKit::seed(uint64_t seed) { s_->rng.reseed(seed); }
-void HeadlessKit::forceRandom(int value, int tag) { s_->forced.push_back(Forced{value, tag}); }
 
 uint32_t HeadlessKit::pixel(int x, int y) const {
     if (s_->renderer == nullptr || x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
@@ -124,32 +112,7 @@ int HeadlessKit::present() {
 
 void HeadlessKit::waitMs(int /*ms*/) {}  // scripted time: nothing to wait for
 
-ImageHandle HeadlessKit::loadImage(const char* path) { return s_->canvas.loadImage(path); }
-bool HeadlessKit::imageSize(ImageHandle image, int& w, int& h) { return s_->canvas.imageSize(image, w, h); }
-void HeadlessKit::drawImage(int x, int y, ImageHandle image, bool transparent) {
-    s_->canvas.drawImage(x, y, image, transparent);
-}
-void HeadlessKit::drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) {
-    s_->canvas.drawLine(x1, y1, x2, y2, colour, thickness);
-}
-void HeadlessKit::drawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool filled) {
-    s_->canvas.drawBox(x1, y1, x2, y2, colour, filled);
-}
-void HeadlessKit::drawCircle(int cx, int cy, int r, uint32_t colour, bool filled, int thickness) {
-    s_->canvas.drawCircle(cx, cy, r, colour, filled, thickness);
-}
-void HeadlessKit::setBlendMode(int mode, int value) { s_->canvas.setBlendMode(mode, value); }
-void HeadlessKit::drawText(int x, int y, const char* text, uint32_t colour) { s_->canvas.drawText(x, y, text, colour); }
-FontHandle HeadlessKit::createFont(const char* face, int size, int thickness, int fontType) {
-    return s_->canvas.createFont(face, size, thickness, fontType);
-}
-int HeadlessKit::stringWidth(const char* text, int len, FontHandle font) {
-    return s_->canvas.stringWidth(text, len, font);
-}
-int HeadlessKit::fontSize(FontHandle font) { return s_->canvas.fontSize(font); }
-void HeadlessKit::drawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font) {
-    s_->canvas.drawTextWithFont(x, y, text, colour, font);
-}
+Canvas& HeadlessKit::canvas() { return s_->canvas; }
 
 void HeadlessKit::keyboardState(uint8_t keys[256]) { std::memcpy(keys, s_->keys, 256); }
 void HeadlessKit::mousePosition(int& x, int& y) {
@@ -159,18 +122,5 @@ void HeadlessKit::mousePosition(int& x, int& y) {
 int HeadlessKit::mouseButtons() { return s_->buttons; }
 int HeadlessKit::takeChar() { return s_->chars.pop(); }
 void HeadlessKit::clearChars() { s_->chars.clear(); }
-
-int HeadlessKit::random(int n) {
-    if (s_->nextForced < s_->forced.size()) {
-        const Forced f = s_->forced[s_->nextForced++];
-        if (s_->nextForced == s_->forced.size()) {
-            s_->forced.clear();
-            s_->nextForced = 0;
-        }
-        if (f.value < 0 || f.value > n) throw ForcedDrawError(f.value, n, f.tag);
-        return f.value;
-    }
-    return s_->rng.random(n);
-}
 
 }  // namespace pel

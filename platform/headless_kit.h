@@ -4,24 +4,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "platform/kit.h"
 
 namespace pel {
-
-// A forced random value outside 0..n for the n a draw asks for.
-struct ForcedDrawError : std::runtime_error {
-    ForcedDrawError(int forced, int range, int callerTag)
-        : std::runtime_error("forced draw " + std::to_string(forced) + " is outside 0.." + std::to_string(range)),
-          value(forced),
-          n(range),
-          tag(callerTag) {}
-    int value;
-    int n;
-    int tag;  // what the caller passed with the value (a script's line number)
-};
 
 class HeadlessKit final : public Kit {
 public:
@@ -41,9 +28,6 @@ public:
     void setButton(int index, bool down);  // 0 left, 1 right, 2 middle
     void queueChar(int code);              // arrives at the next processMessages
     void closeWindow();                    // the next processMessages reports the close
-    void seed(uint64_t seed);
-    // The next draws return these values in order, then the generator takes over again.
-    void forceRandom(int value, int tag);
 
     // The back buffer as it stands: 0xRRGGBB at (x, y), and as a PNG file.
     uint32_t pixel(int x, int y) const;
@@ -56,24 +40,12 @@ public:
     int clearScreen() override;
     int present() override;
     void waitMs(int ms) override;
-    ImageHandle loadImage(const char* path) override;
-    bool imageSize(ImageHandle image, int& w, int& h) override;
-    void drawImage(int x, int y, ImageHandle image, bool transparent) override;
-    void drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) override;
-    void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool filled) override;
-    void drawCircle(int cx, int cy, int r, uint32_t colour, bool filled, int thickness) override;
-    void setBlendMode(int mode, int value) override;
-    void drawText(int x, int y, const char* text, uint32_t colour) override;
-    FontHandle createFont(const char* face, int size, int thickness, int fontType) override;
-    int stringWidth(const char* text, int len, FontHandle font) override;
-    int fontSize(FontHandle font) override;
-    void drawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font) override;
+    Canvas& canvas() override;
     void keyboardState(uint8_t keys[256]) override;
     void mousePosition(int& x, int& y) override;
     int mouseButtons() override;
     int takeChar() override;
     void clearChars() override;
-    int random(int n) override;
 
 private:
     struct State;

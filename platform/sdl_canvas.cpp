@@ -93,7 +93,7 @@ ImageHandle SdlCanvas::loadImage(const char* path) {
     return static_cast<ImageHandle>(images_.size() - 1);
 }
 
-bool SdlCanvas::imageSize(ImageHandle image, int& w, int& h) const {
+bool SdlCanvas::imageSize(ImageHandle image, int& w, int& h) {
     if (image < 0 || static_cast<size_t>(image) >= images_.size()) return false;
     w = images_[static_cast<size_t>(image)].w;
     h = images_[static_cast<size_t>(image)].h;
@@ -301,7 +301,7 @@ int SdlCanvas::stringWidth(const char* text, int len, FontHandle font) {
     return w;
 }
 
-int SdlCanvas::fontSize(FontHandle font) const {
+int SdlCanvas::fontSize(FontHandle font) {
     if (font < 0 || static_cast<size_t>(font) >= fonts_.size()) return -1;
     return fonts_[static_cast<size_t>(font)].size;
 }

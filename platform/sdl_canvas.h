@@ -1,6 +1,6 @@
-// Drawing on an SDL_Renderer, shared by the window kit and the headless kit so that both draw
-// the very same pixels: images, lines, boxes, discs, the blend mode, and text with the default
-// font and with created fonts.
+// The canvas over an SDL_Renderer, the one implementation of it, which the window kit and the
+// headless kit both hand out so that both draw the very same pixels: images, lines, boxes, discs,
+// the blend mode, and text with the default font and with created fonts.
 #pragma once
 
 #include <SDL.h>
@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/kit.h"
 #include "platform/text_cache.h"
+#include "render/canvas.h"
 
 namespace pel {
 
-class SdlCanvas {
+class SdlCanvas final : public Canvas {
 public:
     SdlCanvas() = default;
-    ~SdlCanvas() { detach(); }
+    ~SdlCanvas() override { detach(); }
     SdlCanvas(const SdlCanvas&) = delete;
     SdlCanvas& operator=(const SdlCanvas&) = delete;
 
@@ -27,20 +27,22 @@ public:
     // Releases the images, fonts and cached text; call before the renderer is destroyed.
     void detach();
 
+    // Fills the target with black, blending off; 0 on success. The kits' clearScreen.
     int clear();
-    ImageHandle loadImage(const char* path);
-    bool imageSize(ImageHandle image, int& w, int& h) const;
-    void drawImage(int x, int y, ImageHandle image, bool transparent);
-    void drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness);
-    void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool filled);
-    void drawCircle(int cx, int cy, int r, uint32_t colour, bool filled, int thickness);
-    void setBlendMode(int mode, int value);
 
-    void drawText(int x, int y, const char* text, uint32_t colour);
-    FontHandle createFont(const char* face, int size, int thickness, int fontType);
-    int stringWidth(const char* text, int len, FontHandle font);
-    int fontSize(FontHandle font) const;
-    void drawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font);
+    ImageHandle loadImage(const char* path) override;
+    bool imageSize(ImageHandle image, int& w, int& h) override;
+    void drawImage(int x, int y, ImageHandle image, bool transparent) override;
+    void drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) override;
+    void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool filled) override;
+    void drawCircle(int cx, int cy, int r, uint32_t colour, bool filled, int thickness) override;
+    void setBlendMode(int mode, int value) override;
+
+    void drawText(int x, int y, const char* text, uint32_t colour) override;
+    FontHandle createFont(const char* face, int size, int thickness, int fontType) override;
+    int stringWidth(const char* text, int len, FontHandle font) override;
+    int fontSize(FontHandle font) override;
+    void drawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font) override;
 
     // Strings rasterised so far (cache misses), to show that unchanged text is not redrawn.
     int textRenders() const { return textRenders_; }

@@ -4,16 +4,15 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "core/input.h"
 #include "platform/char_queue.h"
 #include "platform/fonts.h"
 #include "platform/frame_pacer.h"
 #include "platform/keymap.h"
 #include "platform/sdl_canvas.h"
-#include "sim/rng.h"
 
 namespace pel {
 
@@ -21,20 +20,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-// Character codes of the editing keys that type no text. The navigation keys get one fixed code
-// each in 21..28; the editor gives them no meaning.
-constexpr int kCharBackspace = 8;
-constexpr int kCharEnter = 13;
-constexpr int kCharDelete = 16;
-constexpr int kCharLeft = 21;
-constexpr int kCharRight = 22;
-constexpr int kCharUp = 23;
-constexpr int kCharDown = 24;
-constexpr int kCharHome = 25;
-constexpr int kCharEnd = 26;
-constexpr int kCharPageUp = 27;
-constexpr int kCharPageDown = 28;
 
 int charOfKey(SDL_Keycode sym) {
     switch (sym) {
@@ -54,10 +39,6 @@ int charOfKey(SDL_Keycode sym) {
     }
 }
 
-uint64_t clockSeed() {
-    return static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-}
-
 }  // namespace
 
 struct WindowKit::State {
@@ -70,7 +51,6 @@ struct WindowKit::State {
     FramePacer pacer;
     bool closed = false;    // sticky: once asked to quit, every pump says so
     bool inactive = false;  // set only by a focus-lost or minimise event
-    Rng rng{clockSeed()};
 
     void handle(const SDL_Event& e);
     // The pointer relative to the client area, also while it is outside the window.
@@ -194,32 +174,7 @@ void WindowKit::waitMs(int ms) {
     }
 }
 
-ImageHandle WindowKit::loadImage(const char* path) { return s_->canvas.loadImage(path); }
-bool WindowKit::imageSize(ImageHandle image, int& w, int& h) { return s_->canvas.imageSize(image, w, h); }
-void WindowKit::drawImage(int x, int y, ImageHandle image, bool transparent) {
-    s_->canvas.drawImage(x, y, image, transparent);
-}
-void WindowKit::drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) {
-    s_->canvas.drawLine(x1, y1, x2, y2, colour, thickness);
-}
-void WindowKit::drawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool filled) {
-    s_->canvas.drawBox(x1, y1, x2, y2, colour, filled);
-}
-void WindowKit::drawCircle(int cx, int cy, int r, uint32_t colour, bool filled, int thickness) {
-    s_->canvas.drawCircle(cx, cy, r, colour, filled, thickness);
-}
-void WindowKit::setBlendMode(int mode, int value) { s_->canvas.setBlendMode(mode, value); }
-void WindowKit::drawText(int x, int y, const char* text, uint32_t colour) { s_->canvas.drawText(x, y, text, colour); }
-FontHandle WindowKit::createFont(const char* face, int size, int thickness, int fontType) {
-    return s_->canvas.createFont(face, size, thickness, fontType);
-}
-int WindowKit::stringWidth(const char* text, int len, FontHandle font) {
-    return s_->canvas.stringWidth(text, len, font);
-}
-int WindowKit::fontSize(FontHandle font) { return s_->canvas.fontSize(font); }
-void WindowKit::drawTextWithFont(int x, int y, const char* text, uint32_t colour, FontHandle font) {
-    s_->canvas.drawTextWithFont(x, y, text, colour, font);
-}
+Canvas& WindowKit::canvas() { return s_->canvas; }
 
 void WindowKit::keyboardState(uint8_t keys[256]) {
     int count = 0;
@@ -242,6 +197,5 @@ int WindowKit::mouseButtons() {
 
 int WindowKit::takeChar() { return s_->chars.pop(); }
 void WindowKit::clearChars() { s_->chars.clear(); }
-int WindowKit::random(int n) { return s_->rng.random(n); }
 
 }  // namespace pel

@@ -1,12 +1,12 @@
-// Drawing of the board: the pocket counts, the editor overlay (guide lines, coordinate label,
-// typed entry), then the nails and walls at alpha 150 over it.
+// Drawing of the board: the pocket counts and their font, the editor overlay (guide lines,
+// coordinate label, typed entry), then the nails and walls at alpha 150 over it.
 #pragma once
 
-#include "app/input.h"
 #include "board/editor.h"
 #include "board/nails.h"
 #include "board/placement.h"
-#include "platform/kit.h"
+#include "core/input.h"
+#include "render/canvas.h"
 #include "sim/pockets.h"
 #include "sim/walls.h"
 
@@ -25,15 +25,19 @@ struct BoardView {
     const MouseState& mouse;
 };
 
+// The font of the pocket counts, made once at start-up; -1 when none can be made (then the
+// counts are not drawn).
+FontHandle createCounterFont(Canvas& canvas);
+
 // Each of the first six pockets' totals, centred 90 px above the pocket, opaque.
-void drawPocketCounters(const PocketTable& pockets, FontHandle font, Kit& kit);
+void drawPocketCounters(const PocketTable& pockets, FontHandle font, Canvas& canvas);
 
 // The editor overlay with blending off, then nails and walls at alpha 150, then blending off.
-void drawBoard(const BoardView& view, Kit& kit);
+void drawBoard(const BoardView& view, Canvas& canvas);
 
-void drawEditorOverlay(const BoardView& view, Kit& kit);
+void drawEditorOverlay(const BoardView& view, Canvas& canvas);
 
 // Only the nails and walls, at alpha 150 (used for backgrounds of pictures of the board).
-void drawNailsAndWalls(const NailTable& nails, const WallTable& walls, Kit& kit);
+void drawNailsAndWalls(const NailTable& nails, const WallTable& walls, Canvas& canvas);
 
 }  // namespace pel

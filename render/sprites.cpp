@@ -3,13 +3,13 @@
 
 namespace pel {
 
-void drawSprite(Kit& kit, ImageHandle image, double cx, double cy, int lift) {
+void drawSprite(Canvas& canvas, ImageHandle image, double cx, double cy, int lift) {
     int w = 0;
     int h = 0;
-    if (!kit.imageSize(image, w, h)) return;
+    if (!canvas.imageSize(image, w, h)) return;
     int ix = static_cast<int>(cx);
     int iy = static_cast<int>(cy) - lift;
-    kit.drawImage(ix - w / 2, iy - h / 2, image, true);
+    canvas.drawImage(ix - w / 2, iy - h / 2, image, true);
 }
 
 }  // namespace pel

@@ -1,7 +1,7 @@
 // Sprite placement: an image drawn centred on a board position.
 #pragma once
 
-#include "platform/kit.h"
+#include "render/canvas.h"
 
 namespace pel {
 
@@ -9,6 +9,6 @@ inline constexpr int kShooterLift = 20;  // the shooter is drawn this much above
 
 // Draws image centred on the truncated (cx, cy - lift), transparency on; an invalid image draws
 // nothing.
-void drawSprite(Kit& kit, ImageHandle image, double cx, double cy, int lift);
+void drawSprite(Canvas& canvas, ImageHandle image, double cx, double cy, int lift);
 
 }  // namespace pel

@@ -5,15 +5,13 @@
 #include <cmath>
 
 #include "sim/pockets.h"
-#include "sim/shooter.h"
 
 namespace pel {
 
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-
-thread_local BounceLog* bounceLog = nullptr;
+}  // namespace
 
 // The latest centres first: a ball that bounces on one nail again and again finds it at once.
 void noteBounce(BounceLog& log, double nx, double ny) {
@@ -28,12 +26,8 @@ void noteBounce(BounceLog& log, double nx, double ny) {
     log.y[log.count] = ny;
     ++log.count;
 }
-}  // namespace
-
-void recordNailBounces(BounceLog* log) { bounceLog = log; }
 
 void bounceOffNail(Ball& b, double nx, double ny) {
-    if (bounceLog != nullptr) noteBounce(*bounceLog, nx, ny);
     double s = std::sqrt(b.vx * b.vx + b.vy * b.vy);
 
     double ex = b.x - nx;
@@ -66,15 +60,15 @@ void bounceOffNail(Ball& b, double nx, double ny) {
     b.y = b.y + b.vy / 100.0;
 }
 
-void Ball::collideNails(const NailTable& nails) {
+int Ball::collideNails(const NailTable& nails) {
     int chosen = -1;
     for (int i = 0; i < kNailSlots; ++i) {
         const Nail& n = nails.slot[i];
         if (n.active != 1) continue;
         if (touchesNail(x, y, n.x, n.y)) chosen = i;
     }
-    if (chosen < 0) return;
-    bounceOffNail(*this, nails.slot[chosen].x, nails.slot[chosen].y);
+    if (chosen >= 0) bounceOffNail(*this, nails.slot[chosen].x, nails.slot[chosen].y);
+    return chosen;
 }
 
 void Ball::collideWalls(const WallTable& walls) {
@@ -97,11 +91,10 @@ void Ball::collideWalls(const WallTable& walls) {
     }
 }
 
-void moveBall(Ball& ball, const NailTable& nails, const WallTable& walls) {
-    ball.vy = ball.vy + kGravity;
-    ball.x = ball.x + ball.vx / 100.0;
-    ball.y = ball.y + ball.vy / 100.0;
-    ball.collideNails(nails);
+void moveBall(Ball& ball, const NailTable& nails, const WallTable& walls, BounceLog* bounces) {
+    substepMotion(ball);
+    int hit = ball.collideNails(nails);
+    if (hit >= 0 && bounces != nullptr) noteBounce(*bounces, nails.slot[hit].x, nails.slot[hit].y);
     ball.collideWalls(walls);
 }
 
@@ -109,21 +102,18 @@ bool outOfArea(const Ball& b) {
     return b.x < kRemoveLeft || b.x > kRemoveRight || b.y < kRemoveTop || b.y > kRemoveBottom;
 }
 
-void endFlightFrame(Ball& ball, const KeyCounters& keys, Shooter& shooter) {
-    if (outOfArea(ball) || keys.count[kKeyD] == 1) {
-        ball.active = 0;
-        shooter.moving = 1;
+void stepBallLinear(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets) {
+    // All 100 substeps always run; the bounds are looked at only once the frame is done.
+    for (int i = 0; i < kSubsteps; ++i) {
+        moveBall(ball, nails, walls, nullptr);
+        detectPockets(pockets, ball);
     }
 }
 
-void stepBallLinear(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
-                    const KeyCounters& keys, Shooter& shooter) {
-    // All 100 substeps always run; the bounds are looked at only once the frame is done.
-    for (int i = 0; i < kSubsteps; ++i) {
-        moveBall(ball, nails, walls);
-        detectPockets(pockets, ball);
-    }
-    endFlightFrame(ball, keys, shooter);
+bool removeBall(Ball& ball, const KeyCounters& keys) {
+    if (!outOfArea(ball) && keys.count[kKeyD] != 1) return false;
+    ball.active = 0;
+    return true;
 }
 
 }  // namespace pel

@@ -1,18 +1,17 @@
-// The ball: its motion in 100 substeps a frame, the bounce off the nails and the walls, and its
-// removal when it leaves the play area or on D.
+// The ball: its motion in 100 substeps a frame, the bounce off the nails and the walls, the scan
+// of every slot that is the reference for the game's own step, and the removal at the end of a
+// frame when the ball has left the play area or on D.
 #pragma once
 
 #include <cstdint>
 
-#include "app/input.h"
 #include "board/nails.h"
-#include "platform/kit.h"
+#include "core/input.h"
 #include "sim/walls.h"
 
 namespace pel {
 
 struct PocketTable;
-struct Shooter;
 
 inline constexpr int kSubsteps = 100;
 inline constexpr double kGravity = 0.023058823529411767;          // per substep: 9.8 / 425 in double
@@ -26,15 +25,15 @@ inline constexpr double kRemoveTop = -160.0;
 inline constexpr double kRemoveBottom = 640.0;
 
 struct Ball {
-    int32_t active;     // 1 while in flight
-    ImageHandle image;  // the sprite
-    double x;           // centre, board pixels
+    int32_t active;  // 1 while in flight
+    double x;        // centre, board pixels
     double y;
     double vx;  // pixels per frame, vy positive downwards
     double vy;
 
-    // Resolves the contact with at most one nail, the touching one in the highest slot.
-    void collideNails(const NailTable& nails);
+    // Resolves the contact with at most one nail, the touching one in the highest slot; returns
+    // that slot, or -1 when no nail touches.
+    int collideNails(const NailTable& nails);
     // Pushes the ball out of every wall face in reach, left face first, reversing vx with a loss.
     void collideWalls(const WallTable& walls);
 };
@@ -48,27 +47,6 @@ inline bool touchesNail(double x, double y, double nx, double ny) {
 // circle, one advance with the new velocity.
 void bounceOffNail(Ball& ball, double nx, double ny);
 
-// The first four phases of a substep: gravity, move, nails, walls (detection is the caller's).
-void moveBall(Ball& ball, const NailTable& nails, const WallTable& walls);
-
-// True when the ball's centre lies beyond a removal bound (strictly).
-bool outOfArea(const Ball& ball);
-
-// One frame of flight: 100 substeps, then removal (out of the area, or D pressed this frame),
-// which also sets the shooter sweeping again. It finds the nails in reach through a grid of the
-// table and runs the substeps in which provably nothing is touched as bare motion; the result
-// is bit for bit that of stepBallLinear.
-void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, const KeyCounters& keys,
-              Shooter& shooter);
-
-// The same frame with every substep testing every slot: the reference that the fast step is
-// checked and measured against.
-void stepBallLinear(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets,
-                    const KeyCounters& keys, Shooter& shooter);
-
-// Removal after the 100th substep: out of the area, or D pressed in this frame.
-void endFlightFrame(Ball& ball, const KeyCounters& keys, Shooter& shooter);
-
 // The nails a flight bounced off, by centre, each centre once, in the order first bounced off.
 // A nail that a flight never bounced off can be taken away without changing that flight: the
 // collision only ever resolves the touching nail in the highest slot.
@@ -79,13 +57,33 @@ struct BounceLog {
     double y[kNailSlots];
 };
 
-// While set, every nail bounce on the calling thread is noted in log. Per thread; nullptr stops
-// it. It only reads the bounce, so the flight is the same with or without it.
-void recordNailBounces(BounceLog* log);
+// Notes a bounce off the nail at (nx, ny) in log. It only reads the bounce, so a flight is the
+// same with or without a log.
+void noteBounce(BounceLog& log, double nx, double ny);
 
-// Pictures of many flights: while set, stepBall adds 1 to counts[y * 640 + x] for the pixel under
-// the ball's centre after every substep on the board. Per thread; nullptr stops it. It only reads
-// the ball, so the flight is the same with or without it.
-void recordSubstepPositions(uint64_t* counts);
+// Gravity and the move, the start of every substep: the additions whose order defines the
+// trajectory. dx is vx / 100, which a substep never changes; callers that run many substeps
+// without a contact keep it, and the position, in locals.
+inline void substepMotion(double& x, double& y, double& vy, double dx) {
+    vy = vy + kGravity;
+    x = x + dx;
+    y = y + vy / 100.0;
+}
+inline void substepMotion(Ball& b) { substepMotion(b.x, b.y, b.vy, b.vx / 100.0); }
+
+// The first four phases of a substep: gravity, move, nails, walls (detection is the caller's).
+// A bounce is noted in bounces when it is given.
+void moveBall(Ball& ball, const NailTable& nails, const WallTable& walls, BounceLog* bounces);
+
+// True when the ball's centre lies beyond a removal bound (strictly).
+bool outOfArea(const Ball& ball);
+
+// The same frame of flight as stepBall (fast_step.h) with every substep testing every slot: the
+// reference that the game's step is checked and measured against.
+void stepBallLinear(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets);
+
+// The end of a stepped frame: the ball is removed (active 0) when it is out of the area or D was
+// pressed in this frame. True when it was; the frame then sets the shooter sweeping again.
+bool removeBall(Ball& ball, const KeyCounters& keys);
 
 }  // namespace pel

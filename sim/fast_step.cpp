@@ -22,10 +22,7 @@
 #include <bit>
 #include <cmath>
 
-#include "sim/ball.h"
-#include "sim/nail_grid.h"
-#include "sim/pockets.h"
-#include "sim/shooter.h"
+#include "sim/fast_step.h"
 
 namespace pel {
 
@@ -39,8 +36,6 @@ constexpr double kCaptureRadius = 25.65;
 // A span may run on into later frames: its path does not care where frames begin, as long as
 // the tables and the ball are still those it was planned for.
 constexpr int kPlanAhead = 400;
-
-thread_local uint64_t* recorder = nullptr;
 
 void record(uint64_t* counts, double x, double y) {
     if (x >= 0.0 && x < kBoardWidth && y >= 0.0 && y < kBoardHeight) {
@@ -80,13 +75,6 @@ int positiveRun(double c, double b, double a, int limit) {
     while (j > 0 && !staysPositive(c, b, a, j)) --j;
     return j;
 }
-
-// The ball's motion from the point a span starts at.
-struct Motion {
-    double x, y;
-    double dx;  // per substep, as the substep computes it
-    double uy;  // vy / 100 at the start; gravity adds the rest
-};
 
 // The ball's motion from where it is now.
 Motion motionOf(const Ball& b) { return Motion{b.x, b.y, b.vx / 100.0, b.vy / 100.0}; }
@@ -135,16 +123,6 @@ bool outsideWalls(const WallReach& box, double x, double y) {
     return box.finite && (x < box.left - kMargin || x > box.right + kMargin || y < box.top || y > box.bottom);
 }
 
-// Where the pockets are: the part of their table that a span relies on across frames, and the
-// box around the enabled ones (a pocket whose centre is not a number never notes an entry).
-struct PocketPlaces {
-    int32_t enabled[kPocketRecords];
-    double x[kPocketRecords];
-    double y[kPocketRecords];
-    bool any;  // some enabled pocket is in the box
-    double left, right, top, bottom;
-};
-
 PocketPlaces placesOf(const PocketTable& pockets) {
     PocketPlaces p{};
     for (int i = 0; i < kPocketRecords; ++i) {
@@ -171,35 +149,21 @@ bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
     return same;
 }
 
-// What a span is planned over and tested against.
+// What a span is planned over and tested against, and where its bounces are noted.
 struct World {
     const NailGrid& grid;
     const WallReach& wallBox;
     const WallTable& walls;
     PocketTable& pockets;
     const PocketPlaces& places;
+    BounceLog* bounces;
 };
 
-// Something the ball could touch within a span: a nail, a wall or a pocket's circle.
-struct Obstacle {
-    double x, y;  // a nail's or pocket's centre
-    int index;    // the wall's or pocket's record
-    int clear;    // substeps of the span up to which it surely is not touched
-};
-
-// A planned run of substeps along one undisturbed path. Its obstacles are the nails (highest
-// slot first), then the walls, then the pockets, that the ball could reach within it; each is
-// tested only from the substep after its clear run, and then its run is worked out again.
-struct Span {
-    int length;                 // substeps planned; 0: the next substep is tested in full
-    int pos;                    // substeps of it run so far
-    int due;                    // the next substep at which some obstacle must be tested
-    Motion start;               // where and how the ball moved when it was planned
-    double reach;               // how far from start the ball can get within length substeps
-    int nails, walls, pockets;  // obstacles of each kind, stored in that order
-    bool reopen;                // a pocket in reach was left out as entered in this frame
-    Obstacle ob[kNailSlots + kWallCount + kPocketRecords];
-};
+// The bounce off a nail that the ball touches, noted when the caller watches for bounces.
+void bounce(Ball& b, double nx, double ny, const World& w) {
+    if (w.bounces != nullptr) noteBounce(*w.bounces, nx, ny);
+    bounceOffNail(b, nx, ny);
+}
 
 int firstDue(const Span& s) {
     int due = s.length + 1;
@@ -296,9 +260,7 @@ void glide(Ball& b, int substeps, uint64_t* counts) {
     double vy = b.vy;
     const double dx = b.vx / 100.0;
     for (int k = 0; k < substeps; ++k) {
-        vy = vy + kGravity;
-        x = x + dx;
-        y = y + vy / 100.0;
+        substepMotion(x, y, vy, dx);
         if (kRecord) record(counts, x, y);
     }
     b.x = x;
@@ -310,16 +272,14 @@ void glide(Ball& b, int substeps, uint64_t* counts) {
 // order of the plain substep (nails, walls, pockets). Returns true when the ball was touched
 // and the span no longer holds.
 bool dueSubstep(Ball& b, Span& s, const World& w) {
-    b.vy = b.vy + kGravity;
-    b.x = b.x + b.vx / 100.0;
-    b.y = b.y + b.vy / 100.0;
+    substepMotion(b);
     ++s.pos;
     const int at = s.pos;
     // Nails not due are not touched, so the first due one that touches is the highest slot.
     for (int i = 0; i < s.nails; ++i) {
         Obstacle& o = s.ob[i];
         if (o.clear < at && touchesNail(b.x, b.y, o.x, o.y)) {
-            bounceOffNail(b, o.x, o.y);
+            bounce(b, o.x, o.y, w);
             // The bounce left the planned path: walls and pockets are tested in full.
             if (!outsideWalls(w.wallBox, b.x, b.y)) b.collideWalls(w.walls);
             detectPockets(w.pockets, b);
@@ -382,15 +342,13 @@ int runSpan(Ball& b, Span& s, int n, const World& w, uint64_t* counts, bool& tou
 
 // One substep tested in full, with the nails of the grid cell the ball has moved into.
 void gridSubstep(Ball& b, const World& w) {
-    b.vy = b.vy + kGravity;
-    b.x = b.x + b.vx / 100.0;
-    b.y = b.y + b.vy / 100.0;
+    substepMotion(b);
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
         const GridNail& n = g.entry[e];
         if (touchesNail(b.x, b.y, n.x, n.y)) {
-            bounceOffNail(b, n.x, n.y);
+            bounce(b, n.x, n.y, w);
             break;
         }
     }
@@ -398,33 +356,20 @@ void gridSubstep(Ball& b, const World& w) {
     detectPockets(w.pockets, b);
 }
 
-struct Carry {
-    bool valid;
-    uint64_t generation;
-    Ball end;  // the ball as the last frame left it
-    PocketPlaces places;
-    Span span;
-};
-
-thread_local Carry carry;
-
 bool sameMotion(const Ball& a, const Ball& b) {
     return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.vx, b.vx) && sameBits(a.vy, b.vy);
 }
 
 }  // namespace
 
-void recordSubstepPositions(uint64_t* counts) { recorder = counts; }
-
-void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, const KeyCounters& keys,
-              Shooter& shooter) {
-    StepTables tables = stepTablesFor(nails, walls);
-    uint64_t* counts = recorder;
-    Carry& c = carry;
+void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, StepContext& ctx) {
+    StepTables tables = stepTablesFor(ctx.tables, nails, walls);
+    uint64_t* counts = ctx.heat;
+    SpanCarry& c = ctx.carry;
     Span& span = c.span;
     bool placesKept = samePlaces(c.places, pockets);
     if (!placesKept) c.places = placesOf(pockets);
-    const World w{*tables.grid, *tables.walls, walls, pockets, c.places};
+    const World w{*tables.grid, *tables.walls, walls, pockets, c.places, ctx.bounces};
     bool planned = placesKept && c.valid && c.generation == tables.generation && sameMotion(ball, c.end);
     // Settling has reopened the pockets entered in the last frame.
     if (planned && span.reopen) watchPockets(span, motionOf(ball), w);
@@ -434,7 +379,7 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
             if (!inFastRange(ball)) {
                 // The plain path: every slot in every substep.
                 for (; done < kSubsteps; ++done) {
-                    moveBall(ball, nails, walls);
+                    moveBall(ball, nails, walls, ctx.bounces);
                     detectPockets(pockets, ball);
                     if (counts != nullptr) record(counts, ball.x, ball.y);
                 }
@@ -459,7 +404,6 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
     c.valid = planned;
     c.generation = tables.generation;
     c.end = ball;
-    endFlightFrame(ball, keys, shooter);
 }
 
 }  // namespace pel

@@ -1,4 +1,4 @@
-// Building the nail grid and the wall box, and the per-thread copy of both.
+// Building the nail grid and the wall box, and keeping both for the tables last stepped over.
 #include "sim/nail_grid.h"
 
 #include <algorithm>
@@ -77,15 +77,6 @@ WallReach wallReach(const WallTable& walls) {
 
 namespace {
 
-struct TableCache {
-    bool built;
-    uint64_t generation;
-    NailTable nails;
-    WallTable walls;
-    WallReach reach;
-    NailGrid grid;
-};
-
 // Bit for bit: a table that is equal but not identical (0 against -0) is simply built again.
 bool sameWalls(const WallTable& a, const WallTable& b) {
     auto same = [](double u, double v) { return std::bit_cast<uint64_t>(u) == std::bit_cast<uint64_t>(v); };
@@ -99,25 +90,21 @@ bool sameWalls(const WallTable& a, const WallTable& b) {
     return equal;
 }
 
-// Per thread, so that stats threads never share it; plain data, set up without allocating.
-thread_local TableCache cache;
-
 }  // namespace
 
-StepTables stepTablesFor(const NailTable& nails, const WallTable& walls) {
-    TableCache& c = cache;
-    if (!c.built || std::memcmp(&c.nails, &nails, sizeof nails) != 0) {
-        c.nails = nails;
-        buildNailGrid(nails, c.grid);
-        ++c.generation;
+StepTables stepTablesFor(TableCache& cache, const NailTable& nails, const WallTable& walls) {
+    if (!cache.built || std::memcmp(&cache.nails, &nails, sizeof nails) != 0) {
+        cache.nails = nails;
+        buildNailGrid(nails, cache.grid);
+        ++cache.generation;
     }
-    if (!c.built || !sameWalls(c.walls, walls)) {
-        c.walls = walls;
-        c.reach = wallReach(walls);
-        ++c.generation;
+    if (!cache.built || !sameWalls(cache.walls, walls)) {
+        cache.walls = walls;
+        cache.reach = wallReach(walls);
+        ++cache.generation;
     }
-    c.built = true;
-    return {&c.grid, &c.reach, c.generation};
+    cache.built = true;
+    return {&cache.grid, &cache.reach, cache.generation};
 }
 
 }  // namespace pel

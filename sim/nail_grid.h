@@ -56,13 +56,25 @@ struct WallReach {
 };
 WallReach wallReach(const WallTable& walls);
 
-// The grid and wall box of the tables the calling thread steps over, rebuilt when either table
-// differs from the one they were built for. One per thread, built in place: nothing allocated.
+// The grid and wall box of the tables a step context steps over, with copies of the tables they
+// were built for. Plain data, zero to begin with: nothing is allocated to keep or rebuild it.
+struct TableCache {
+    bool built;
+    uint64_t generation;  // changes whenever the grid or the wall box is rebuilt
+    NailTable nails;
+    WallTable walls;
+    WallReach reach;
+    NailGrid grid;
+};
+
 struct StepTables {
     const NailGrid* grid;
     const WallReach* walls;
-    uint64_t generation;  // changes whenever either is rebuilt
+    uint64_t generation;
 };
-StepTables stepTablesFor(const NailTable& nails, const WallTable& walls);
+
+// The grid and wall box for these tables, rebuilt in cache when either table differs from the
+// one they were built for.
+StepTables stepTablesFor(TableCache& cache, const NailTable& nails, const WallTable& walls);
 
 }  // namespace pel

@@ -14,12 +14,6 @@ void configurePockets(PocketTable& pockets) {
     }
 }
 
-FontHandle initPockets(PocketTable& pockets, Kit& kit) {
-    configurePockets(pockets);
-    // "MS Gothic" in the Japanese code page; the kit finds the nearest Japanese gothic face.
-    return kit.createFont("MS Gothic:lang=ja", 25, 5, 2);
-}
-
 void detectPockets(PocketTable& pockets, Ball ball) {
     for (Pocket& p : pockets.pocket) {
         if (p.enabled != 1) continue;

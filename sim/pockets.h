@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "platform/kit.h"
-
 namespace pel {
 
 struct Ball;
@@ -31,9 +29,6 @@ inline constexpr double kCaptureRadiusSquared = 25.65 * 25.65;
 
 // Configures records 0..5 (x = 200, 248, ..., 440; y = 490) and leaves everything else alone.
 void configurePockets(PocketTable& pockets);
-
-// configurePockets, then the counter font from the kit; returns its handle or -1.
-FontHandle initPockets(PocketTable& pockets, Kit& kit);
 
 // Notes an entry for every enabled pocket whose capture circle holds the ball's centre.
 void detectPockets(PocketTable& pockets, Ball ball);

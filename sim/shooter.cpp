@@ -5,7 +5,7 @@
 
 namespace pel {
 
-Shooter startShooter(ImageHandle image) { return Shooter{kSweepCentre, 40.0, 75.0, 240, kShooterStartPhase, 1, image}; }
+Shooter startShooter() { return Shooter{kSweepCentre, 40.0, 75.0, 240, kShooterStartPhase, 1}; }
 
 void sweepShooter(Shooter& s) {
     s.phase += 1;

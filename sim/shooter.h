@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/kit.h"
+#include "core/random.h"
 #include "sim/ball.h"
 
 namespace pel {
@@ -16,14 +16,13 @@ struct Shooter {
     int32_t period;    // frames per full sweep
     int32_t phase;     // sweep counter, incremented before each use, never reset
     int32_t moving;    // 1: sweeps while no ball flies; 0 from a launch until the ball is removed
-    ImageHandle image;
 };
 
 inline constexpr double kSweepCentre = 320.0;
 inline constexpr int32_t kShooterStartPhase = 60;
 
 // The start values: centre of the board at phase 60, sweeping.
-Shooter startShooter(ImageHandle image);
+Shooter startShooter();
 
 void sweepShooter(Shooter& s);
 

@@ -14,18 +14,24 @@ using test::sameBits;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The tables of one stepped frame, and the frame as the game runs it for a ball in flight: the
+// step, then the removal, which sets the shooter sweeping again.
 struct Flight {
     NailTable nails{};
     WallTable walls = startWalls();
     PocketTable pockets{};
     KeyCounters keys{};
-    Shooter shooter = startShooter(-1);
+    Shooter shooter = startShooter();
+    StepContext step{};
 
     Flight() {
         configurePockets(pockets);
         shooter.moving = 0;
     }
-    void frame(Ball& b) { stepBall(b, nails, walls, pockets, keys, shooter); }
+    void frame(Ball& b) {
+        stepBall(b, nails, walls, pockets, step);
+        if (removeBall(b, keys)) shooter.moving = 1;
+    }
 };
 
 void expectState(const Ball& b, double x, double y, double vx, double vy) {
@@ -47,7 +53,7 @@ TEST(BallFrame, AFreeBallMovesByVxAndGainsGravityEverySubstep) {
     };
     for (const Row& r : rows) {
         Flight f;
-        Ball b{1, -1, r.x, r.y, r.vx, r.vy};
+        Ball b{1, r.x, r.y, r.vx, r.vy};
         f.frame(b);
         expectState(b, r.ex, r.ey, r.vx, r.evy);
         EXPECT_EQ(b.active, 1);
@@ -60,7 +66,7 @@ TEST(BallFrame, ASubstepResolvesTheNailBeforeTheWalls) {
     // onto the nail, and so on; in the other order the frame ends elsewhere.
     Flight f;
     f.nails.slot[0] = {1, 160, 450};
-    Ball b{1, -1, 182.0, 450.0, 0.0, 1.0};
+    Ball b{1, 182.0, 450.0, 0.0, 1.0};
     f.frame(b);
     expectState(b, 137.3535186998441, 452.29009859935326, 0.0031082070061501815, 3.3058765614770165);
 }
@@ -103,7 +109,7 @@ TEST(NailBounce, MirrorsInTheTangentScalesAndAdvances) {
         SCOPED_TRACE(r.what);
         NailTable nails{};
         nails.slot[0] = {1, r.nx, r.ny};
-        Ball b{1, -1, r.x, r.y, r.vx, r.vy};
+        Ball b{1, r.x, r.y, r.vx, r.vy};
         b.collideNails(nails);
         expectState(b, r.ex, r.ey, r.evx, r.evy);
         if (!std::isnan(r.e)) {
@@ -129,7 +135,7 @@ TEST(NailBounce, TouchesUpToTheExactContactThreshold) {
     nails.slot[0] = {1, 300, 300};
     for (const Row& r : rows) {
         ASSERT_EQ((300 - r.y) * (300 - r.y) + (300 - r.x) * (300 - r.x), r.d2) << "fixture row";
-        Ball b{1, -1, r.x, r.y, 0.0, 1.0};
+        Ball b{1, r.x, r.y, 0.0, 1.0};
         b.collideNails(nails);
         bool moved = !sameBits(b.x, r.x) || !sameBits(b.vy, 1.0);
         EXPECT_EQ(moved, r.touches) << "d2 " << r.d2;
@@ -158,7 +164,7 @@ TEST(NailBounce, TheHighestTouchingSlotWins) {
         SCOPED_TRACE(r.what);
         NailTable nails{};
         for (const Placed& p : r.nails) nails.slot[p.slot] = {p.active, p.x, p.y};
-        const Ball before{1, -1, 310.0, 285.0, 0.0, 5.0};
+        const Ball before{1, 310.0, 285.0, 0.0, 5.0};
         Ball expected = before;
         if (r.resolved >= 0) bounceOffNail(expected, nails.slot[r.resolved].x, nails.slot[r.resolved].y);
         Ball b = before;
@@ -197,7 +203,7 @@ TEST(BallFrame, RemovalLooksOnlyAtTheEndOfTheFrameWithStrictBounds) {
         SCOPED_TRACE(r.what);
         Flight f;
         f.keys.count[kKeyD] = r.d;
-        Ball b{1, -1, r.x, r.y, r.vx, r.vy};
+        Ball b{1, r.x, r.y, r.vx, r.vy};
         f.frame(b);
         EXPECT_EQ(b.active, r.removed ? 0 : 1);
         EXPECT_EQ(f.shooter.moving, r.removed ? 1 : 0);

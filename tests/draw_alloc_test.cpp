@@ -11,6 +11,7 @@
 
 #include "app/game.h"
 #include "platform/headless_kit.h"
+#include "render/board_draw.h"
 #include "support/counting_new.h"
 
 namespace {
@@ -54,10 +55,11 @@ TEST(DrawAllocations, SteadyFramesAllocateNothing) {
     NailTable layout{};
     for (int i = 0; i < kNailSlots; ++i) layout.slot[i] = Nail{1, 40 + (i % 15) * 40, 60 + (i / 15) * 32};
     startWithoutKit(game, layout);
-    game.counterFont = initPockets(game.pockets, kit);
+    game.counterFont = createCounterFont(kit.canvas());
     ASSERT_GE(game.counterFont, 0);
-    game.ball = Ball{1, kit.loadImage(PEL_ASSETS_DIR "/ball.png"), 300.5, 250.5, 1.0, 2.0};
-    game.shooter.image = kit.loadImage(PEL_ASSETS_DIR "/shooter.png");
+    game.ballImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/ball.png");
+    game.ball = Ball{1, 300.5, 250.5, 1.0, 2.0};
+    game.shooterImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/shooter.png");
     const Nail& anchor = game.nails.slot[20];
     game.guide = GuideAnchor{static_cast<double>(anchor.x), static_cast<double>(anchor.y), 1};
     game.mouse.x = anchor.x + 1;
@@ -70,7 +72,7 @@ TEST(DrawAllocations, SteadyFramesAllocateNothing) {
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             kit.clearScreen();
-            drawFrame(game, kit);
+            drawFrame(game, kit.canvas());
             kit.present();
         }
     };

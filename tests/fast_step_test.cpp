@@ -12,20 +12,45 @@
 
 #include "app/game.h"
 #include "board/layout_file.h"
-#include "sim/rng.h"
+#include "core/random.h"
 
 namespace pel {
 namespace {
 
 uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
 
-// One stepped frame as the frame loop runs it for a ball in flight.
+// The context of every flight that these tests fly with the game's step, kept from frame to
+// frame and from flight to flight as one thread of the game or of the tools keeps it.
+StepContext& context() {
+    static StepContext ctx;
+    return ctx;
+}
+
+// One stepped frame as the frame loop runs it for a ball in flight: the step, the removal, the
+// settling.
 void flightFrame(Game& g, bool linear) {
     if (linear) {
-        stepBallLinear(g.ball, g.nails, g.walls, g.pockets, g.keys, g.shooter);
+        stepBallLinear(g.ball, g.nails, g.walls, g.pockets);
     } else {
-        stepBall(g.ball, g.nails, g.walls, g.pockets, g.keys, g.shooter);
+        stepBall(g.ball, g.nails, g.walls, g.pockets, context());
     }
+    if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+    settlePockets(g.pockets);
+}
+
+// The same frame as the game's own substeps one at a time, with the plain substep's own noting of
+// the bounces; where counts is given, each position after a substep on the board is counted.
+void plainFrame(Game& g, BounceLog* bounces, std::vector<uint64_t>* counts) {
+    for (int s = 0; s < kSubsteps; ++s) {
+        moveBall(g.ball, g.nails, g.walls, bounces);
+        detectPockets(g.pockets, g.ball);
+        double x = g.ball.x;
+        double y = g.ball.y;
+        if (counts != nullptr && x >= 0.0 && x < kBoardWidth && y >= 0.0 && y < kBoardHeight) {
+            ++(*counts)[static_cast<size_t>(y) * kBoardWidth + static_cast<size_t>(x)];
+        }
+    }
+    if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
     settlePockets(g.pockets);
 }
 
@@ -316,26 +341,57 @@ TEST(FastStep, RecordingPositionsLeavesTheFlightAlone) {
         Rng rng = Rng::forBall(23, i);
         launched(g, exampleLayouts()[i % exampleLayouts().size()], rng);
         plain = g;
-        recordSubstepPositions(counts.data());
+        context().heat = counts.data();
         while (g.ball.active == 1) flightFrame(g, false);
-        recordSubstepPositions(nullptr);
+        context().heat = nullptr;
         // The reference: the game's own substeps, one at a time, each position counted.
-        while (plain.ball.active == 1) {
-            for (int s = 0; s < kSubsteps; ++s) {
-                moveBall(plain.ball, plain.nails, plain.walls);
-                detectPockets(plain.pockets, plain.ball);
-                double x = plain.ball.x;
-                double y = plain.ball.y;
-                if (x >= 0.0 && x < kBoardWidth && y >= 0.0 && y < kBoardHeight) {
-                    ++expected[static_cast<size_t>(y) * kBoardWidth + static_cast<size_t>(x)];
-                }
-            }
-            endFlightFrame(plain.ball, plain.keys, plain.shooter);
-            settlePockets(plain.pockets);
-        }
+        while (plain.ball.active == 1) plainFrame(plain, nullptr, &expected);
         ASSERT_EQ(difference(g, plain), "") << i;
     }
     EXPECT_TRUE(counts == expected);
+}
+
+// The bounce log, the sensitivity tool's ground: the nails the game's step notes are those the
+// plain substeps bounce off, in the same order, and every other nail can be taken away without
+// changing the flight.
+TEST(FastStep, TheBounceLogNamesTheNailsAFlightNeeds) {
+    static Game start;
+    static Game g;
+    static Game plain;
+    static Game without;
+    static BounceLog log;
+    static BounceLog expected;
+    int bounced = 0;
+    for (uint64_t i = 0; i < 40; ++i) {
+        Rng rng = Rng::forBall(29, i);
+        launched(start, exampleLayouts()[i % exampleLayouts().size()], rng);
+        g = start;
+        plain = start;
+        log = BounceLog{};
+        expected = BounceLog{};
+        context().bounces = &log;
+        while (g.ball.active == 1) flightFrame(g, false);
+        context().bounces = nullptr;
+        while (plain.ball.active == 1) plainFrame(plain, &expected, nullptr);
+        ASSERT_EQ(difference(g, plain), "") << i;
+        ASSERT_FALSE(log.full);
+        ASSERT_EQ(log.count, expected.count) << i;
+        for (int k = 0; k < log.count; ++k) {
+            ASSERT_EQ(bits(log.x[k]), bits(expected.x[k])) << i << " bounce " << k;
+            ASSERT_EQ(bits(log.y[k]), bits(expected.y[k])) << i << " bounce " << k;
+        }
+        bounced += log.count;
+
+        without = start;
+        for (Nail& n : without.nails.slot) {
+            bool met = false;
+            for (int k = 0; k < log.count; ++k) met = met || (log.x[k] == n.x && log.y[k] == n.y);
+            if (!met) n.active = 0;
+        }
+        while (without.ball.active == 1) flightFrame(without, false);
+        ASSERT_EQ(difference(without, g), "") << i;
+    }
+    EXPECT_GT(bounced, 100) << "the flights should meet nails";
 }
 
 }  // namespace

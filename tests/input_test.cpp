@@ -1,6 +1,6 @@
 // Held-frame counters: n in the n-th frame a key or button is down, 0 in the first frame it is
 // up, so a test for 1 fires exactly once per press.
-#include "app/input.h"
+#include "core/input.h"
 
 #include <gtest/gtest.h>
 

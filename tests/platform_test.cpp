@@ -1,6 +1,6 @@
-// The kits' own truths, read back from the headless kit's surface: exact blending, the extents
-// of boxes, lines and the nail disc, text and images, forced random draws, scripted input; and
-// the pieces of the window kit that need no window (key map, frame pacing, character queue).
+// The kits' own truths, read back from the headless kit's surface: exact blending on its canvas,
+// the extents of boxes, lines and the nail disc, text and images, scripted input; and the pieces
+// of the window kit that need no window (key map, frame pacing, character queue).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +11,6 @@
 #include "platform/frame_pacer.h"
 #include "platform/headless_kit.h"
 #include "platform/keymap.h"
-#include "sim/rng.h"
 
 namespace pel {
 namespace {
@@ -34,6 +33,7 @@ protected:
         return n;
     }
     HeadlessKit kit;
+    Canvas& canvas = kit.canvas();
 };
 
 TEST_F(Headless, BlendValueMixesExactlyAndModeZeroIsOpaque) {
@@ -49,23 +49,23 @@ TEST_F(Headless, BlendValueMixesExactlyAndModeZeroIsOpaque) {
     };
     for (const Case& c : cases) {
         kit.clearScreen();
-        kit.setBlendMode(c.mode, c.value);
-        kit.drawBox(10, 10, 20, 20, kWhite, true);
-        kit.setBlendMode(0, 0);
+        canvas.setBlendMode(c.mode, c.value);
+        canvas.drawBox(10, 10, 20, 20, kWhite, true);
+        canvas.setBlendMode(0, 0);
         EXPECT_EQ(kit.pixel(15, 15), c.expected) << "mode " << c.mode << " value " << c.value;
     }
     // Blending on and then off again: the next box is opaque.
-    kit.setBlendMode(1, 150);
-    kit.drawBox(30, 10, 40, 20, kWhite, true);
-    kit.setBlendMode(0, 0);
-    kit.drawBox(50, 10, 60, 20, kWhite, true);
+    canvas.setBlendMode(1, 150);
+    canvas.drawBox(30, 10, 40, 20, kWhite, true);
+    canvas.setBlendMode(0, 0);
+    canvas.drawBox(50, 10, 60, 20, kWhite, true);
     EXPECT_EQ(kit.pixel(35, 15), kGrey150);
     EXPECT_EQ(kit.pixel(55, 15), kWhite);
 }
 
 TEST_F(Headless, BoxesExcludeTheirSecondCorner) {
-    kit.drawBox(10, 10, 20, 15, kWhite, true);
-    kit.drawBox(30, 30, 40, 36, kWhite, false);
+    canvas.drawBox(10, 10, 20, 15, kWhite, true);
+    canvas.drawBox(30, 30, 40, 36, kWhite, false);
     struct Probe {
         int x;
         int y;
@@ -97,10 +97,10 @@ TEST_F(Headless, NailDiscIsTwentyOnePixelsAtAlpha150) {
     const char* mask[] = {
         ".XXX.", "XXXXX", "XXXXX", "XXXXX", ".XXX.",
     };
-    kit.drawLine(90, 100, 110, 100, kRed, 1);  // under the disc: it shows through
-    kit.setBlendMode(1, 150);
-    kit.drawCircle(100, 100, 2, kWhite, true, 1);
-    kit.setBlendMode(0, 0);
+    canvas.drawLine(90, 100, 110, 100, kRed, 1);  // under the disc: it shows through
+    canvas.setBlendMode(1, 150);
+    canvas.drawCircle(100, 100, 2, kWhite, true, 1);
+    canvas.setBlendMode(0, 0);
     for (int dy = -3; dy <= 3; ++dy) {
         for (int dx = -3; dx <= 3; ++dx) {
             const bool inDisc = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2 && mask[dy + 2][dx + 2] == 'X';
@@ -112,9 +112,9 @@ TEST_F(Headless, NailDiscIsTwentyOnePixelsAtAlpha150) {
 }
 
 TEST_F(Headless, LinesIncludeBothEndPointsAndClipFarOffScreen) {
-    kit.drawLine(5, 50, 60, 50, kRed, 1);
-    kit.drawLine(100, 100, 110, 110, kRed, 1);
-    kit.drawLine(320 - 800, 300, 320 + 800, 300, kRed, 1);
+    canvas.drawLine(5, 50, 60, 50, kRed, 1);
+    canvas.drawLine(100, 100, 110, 110, kRed, 1);
+    canvas.drawLine(320 - 800, 300, 320 + 800, 300, kRed, 1);
     EXPECT_EQ(kit.pixel(5, 50), kRed);
     EXPECT_EQ(kit.pixel(60, 50), kRed);
     EXPECT_EQ(kit.pixel(4, 50), 0u);
@@ -128,14 +128,14 @@ TEST_F(Headless, LinesIncludeBothEndPointsAndClipFarOffScreen) {
 }
 
 TEST_F(Headless, CreatedFontDrawsAndMeasuresText) {
-    const FontHandle font = kit.createFont("MS Gothic:lang=ja", 25, 5, 2);
+    const FontHandle font = canvas.createFont("MS Gothic:lang=ja", 25, 5, 2);
     ASSERT_GE(font, 0);
-    EXPECT_EQ(kit.fontSize(font), 25);
-    const int w = kit.stringWidth("0", 1, font);
+    EXPECT_EQ(canvas.fontSize(font), 25);
+    const int w = canvas.stringWidth("0", 1, font);
     EXPECT_GT(w, 0);
-    EXPECT_EQ(kit.stringWidth("01", 1, font), w);  // only the first len bytes count
-    EXPECT_GT(kit.stringWidth("10", 2, font), w);
-    kit.drawTextWithFont(100, 200, "0", kWhite, font);
+    EXPECT_EQ(canvas.stringWidth("01", 1, font), w);  // only the first len bytes count
+    EXPECT_GT(canvas.stringWidth("10", 2, font), w);
+    canvas.drawTextWithFont(100, 200, "0", kWhite, font);
     int whiteish = 0;
     for (int y = 200; y < 227; ++y)
         for (int x = 100; x < 100 + w; ++x) whiteish += (kit.pixel(x, y) & 0xFF) > 200 ? 1 : 0;
@@ -144,54 +144,54 @@ TEST_F(Headless, CreatedFontDrawsAndMeasuresText) {
 }
 
 TEST_F(Headless, DefaultFontIsSixteenPixelsHigh) {
-    kit.drawText(0, 0, "[300,200]", kWhite);
+    canvas.drawText(0, 0, "[300,200]", kWhite);
     EXPECT_GT(lit(0, 0, 640, 16), 20);
     EXPECT_EQ(lit(0, 17, 640, 480), 0);  // a blended line may be one pixel taller than the font
 }
 
 TEST_F(Headless, InvalidFontDrawsNothing) {
     for (FontHandle bad : {-1, 7}) {
-        EXPECT_EQ(kit.fontSize(bad), -1);
-        EXPECT_EQ(kit.stringWidth("0", 1, bad), -1);
-        kit.drawTextWithFont(100, 100, "0", kWhite, bad);
+        EXPECT_EQ(canvas.fontSize(bad), -1);
+        EXPECT_EQ(canvas.stringWidth("0", 1, bad), -1);
+        canvas.drawTextWithFont(100, 100, "0", kWhite, bad);
     }
     EXPECT_EQ(lit(0, 0, 640, 480), 0);
     HeadlessKit noFonts(false);
-    EXPECT_EQ(noFonts.createFont("MS Gothic:lang=ja", 25, 5, 2), -1);
+    EXPECT_EQ(noFonts.canvas().createFont("MS Gothic:lang=ja", 25, 5, 2), -1);
     noFonts.clearScreen();
-    noFonts.drawText(0, 0, "[1,2]", kWhite);
+    noFonts.canvas().drawText(0, 0, "[1,2]", kWhite);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 80; ++x) ASSERT_EQ(noFonts.pixel(x, y), 0u);
 }
 
 TEST_F(Headless, UnchangedTextIsRasterisedOnce) {
-    for (int frame = 0; frame < 100; ++frame) kit.drawText(0, 0, "[300,200]", kWhite);
+    for (int frame = 0; frame < 100; ++frame) canvas.drawText(0, 0, "[300,200]", kWhite);
     EXPECT_EQ(kit.textRenders(), 1);
-    kit.drawText(0, 0, "[300,200]", kRed);  // another colour is another texture
+    canvas.drawText(0, 0, "[300,200]", kRed);  // another colour is another texture
     EXPECT_EQ(kit.textRenders(), 2);
     // Enough other strings push it out of the cache; then it is drawn afresh, the same.
     char text[16];
     for (int i = 0; i < 40; ++i) {
         std::snprintf(text, sizeof text, "%d", i);
-        kit.drawText(0, 100, text, kWhite);
+        canvas.drawText(0, 100, text, kWhite);
     }
     const int before = kit.textRenders();
     kit.clearScreen();
-    kit.drawText(0, 0, "[300,200]", kWhite);
+    canvas.drawText(0, 0, "[300,200]", kWhite);
     EXPECT_EQ(kit.textRenders(), before + 1);
     EXPECT_GT(lit(0, 0, 640, 16), 20);
 }
 
 TEST_F(Headless, ImagesKeepTheBoardUnderTransparentPixels) {
-    const ImageHandle ball = kit.loadImage(PEL_ASSETS_DIR "/ball.png");
+    const ImageHandle ball = canvas.loadImage(PEL_ASSETS_DIR "/ball.png");
     ASSERT_GE(ball, 0);
     int w = 0;
     int h = 0;
-    ASSERT_TRUE(kit.imageSize(ball, w, h));
+    ASSERT_TRUE(canvas.imageSize(ball, w, h));
     EXPECT_EQ(w, 41);
     EXPECT_EQ(h, 41);
-    kit.drawBox(0, 0, 100, 100, kRed, true);
-    kit.drawImage(10, 10, ball, true);
+    canvas.drawBox(0, 0, 100, 100, kRed, true);
+    canvas.drawImage(10, 10, ball, true);
     EXPECT_EQ(kit.pixel(10, 10), kRed);  // a corner of the image: transparent
     EXPECT_NE(kit.pixel(30, 30), kRed);  // its centre: the ball
     // Radius 20.65 around the centre pixel reaches the image's edges, and nothing beyond them.
@@ -199,34 +199,9 @@ TEST_F(Headless, ImagesKeepTheBoardUnderTransparentPixels) {
     EXPECT_NE(kit.pixel(50, 30), kRed);
     EXPECT_EQ(kit.pixel(9, 30), kRed);
     EXPECT_EQ(kit.pixel(51, 30), kRed);
-    EXPECT_EQ(kit.loadImage("no/such/image.png"), -1);
-    EXPECT_FALSE(kit.imageSize(-1, w, h));
-    kit.drawImage(10, 10, -1, true);  // nothing, and no crash
-}
-
-TEST_F(Headless, ForcedDrawsComeFirstThenTheSeededGenerator) {
-    kit.seed(7);
-    kit.forceRandom(3, 11);
-    kit.forceRandom(50, 12);
-    EXPECT_EQ(kit.random(50), 3);
-    EXPECT_EQ(kit.random(50), 50);
-    Rng same(7);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(kit.random(30), same.random(30));
-
-    kit.forceRandom(51, 42);
-    try {
-        kit.random(50);
-        FAIL() << "no error for 51 in 0..50";
-    } catch (const ForcedDrawError& e) {
-        EXPECT_EQ(e.tag, 42);
-        EXPECT_EQ(e.value, 51);
-        EXPECT_EQ(e.n, 50);
-    }
-    kit.forceRandom(-1, 43);
-    EXPECT_THROW(kit.random(100), ForcedDrawError);
-    HeadlessKit fresh(false);
-    Rng seedOne(1);
-    EXPECT_EQ(fresh.random(100), seedOne.random(100));  // the default seed is 1
+    EXPECT_EQ(canvas.loadImage("no/such/image.png"), -1);
+    EXPECT_FALSE(canvas.imageSize(-1, w, h));
+    canvas.drawImage(10, 10, -1, true);  // nothing, and no crash
 }
 
 TEST_F(Headless, ScriptedInputArrivesAtTheNextPump) {

@@ -13,8 +13,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Where the ball is at the substeps of one stepped frame, for pocket 2 (296, 490).
 void detectFrame(PocketTable& t, char kind) {
-    const Ball in{1, -1, 296.0, 490.0, 0, 0};
-    const Ball out{1, -1, 296.0, 400.0, 0, 0};
+    const Ball in{1, 296.0, 490.0, 0, 0};
+    const Ball out{1, 296.0, 400.0, 0, 0};
     const char* path = "";
     switch (kind) {
         case 'I': path = "iii"; break;   // inside at every substep
@@ -82,9 +82,9 @@ TEST(Pockets, CaptureCircleAndTheRecordsThatTakePart) {
             t.pocket[r.disable].enabled = 2;
             t.pocket[r.disable].hits = 1;  // an open visit that settling must not close either
         }
-        detectPockets(t, Ball{1, -1, r.x, r.y, 0, 0});
+        detectPockets(t, Ball{1, r.x, r.y, 0, 0});
         settlePockets(t);
-        detectPockets(t, Ball{1, -1, 0, 2000, 0, 0});
+        detectPockets(t, Ball{1, 0, 2000, 0, 0});
         settlePockets(t);
         for (int i = 0; i < kPocketCount; ++i) EXPECT_EQ(t.pocket[i].total, r.totals[i]) << "pocket " << i;
         if (r.disable >= 0) {
@@ -104,37 +104,39 @@ TEST(Pockets, CaptureCircleAndTheRecordsThatTakePart) {
 // of the next flight, not while no ball is in flight.
 TEST(Pockets, AVisitOpenAtARemovalCountsInTheNextFlight) {
     Game g = test::newGame();
+    StepContext step{};
     test::ScriptedRandom rng({0, 0, 0});
-    g.ball = Ball{1, -1, 296.0, 490.0, 0.0, 0.0};  // inside pocket 2, clear of the walls
+    g.ball = Ball{1, 296.0, 490.0, 0.0, 0.0};  // inside pocket 2, clear of the walls
     g.shooter.moving = 0;
     g.keys.count[kKeyD] = 1;
-    simulateFrame(g, rng, 0);
+    simulateFrame(g, step, rng, 0);
     ASSERT_EQ(g.ball.active, 0);
     const Pocket& p = g.pockets.pocket[2];
     EXPECT_EQ(p.hits, 1);
     EXPECT_EQ(p.total, 0);
 
     g.keys.count[kKeyD] = 0;
-    for (int i = 0; i < 30; ++i) simulateFrame(g, rng, 0);  // sweeping: no settling
+    for (int i = 0; i < 30; ++i) simulateFrame(g, step, rng, 0);  // sweeping: no settling
     g.keys.count[kKeySpace] = 1;
-    simulateFrame(g, rng, 0);  // the launch frame: no step, no settling
+    simulateFrame(g, step, rng, 0);  // the launch frame: no step, no settling
     ASSERT_EQ(g.ball.active, 1);
     EXPECT_EQ(p.total, 0);
     g.keys.count[kKeySpace] = 2;
-    simulateFrame(g, rng, 0);  // first stepped frame, far above the pockets
+    simulateFrame(g, step, rng, 0);  // first stepped frame, far above the pockets
     EXPECT_EQ(p.total, 1);
     EXPECT_EQ(p.hits, 0);
 }
 
 TEST(Pockets, AVisitLeftBeforeTheRemovalFrameCountsInThatFrame) {
     Game g = test::newGame();
+    StepContext step{};
     test::ScriptedRandom rng;
-    g.ball = Ball{1, -1, 296.0, 490.0, 0.0, 0.0};
+    g.ball = Ball{1, 296.0, 490.0, 0.0, 0.0};
     g.shooter.moving = 0;
-    simulateFrame(g, rng, 0);
+    simulateFrame(g, step, rng, 0);
     g.ball.y = 560.0;  // out of the circle for the whole of the next frame, which removes it
     g.keys.count[kKeyD] = 1;
-    simulateFrame(g, rng, 0);
+    simulateFrame(g, step, rng, 0);
     ASSERT_EQ(g.ball.active, 0);
     EXPECT_EQ(g.pockets.pocket[2].total, 1);
 }

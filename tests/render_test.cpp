@@ -1,15 +1,17 @@
 // The frame's pictures, drawn by the game's own drawing functions on the headless kit and read
 // back: nails and walls at alpha 150, the pocket counts, the guide lines and their truncated end
 // points, the coordinate label and the typed echo, and the placement and order of the sprites.
-// Text and images are compared with the same text or image drawn by the kit itself at the place
-// where it belongs, so the tests do not depend on the typeface.
+// Text and images are compared with the same text or image drawn on the canvas itself at the
+// place where it belongs, so the tests do not depend on the typeface.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/game.h"
+#include "core/random.h"
 #include "platform/headless_kit.h"
 #include "render/board_draw.h"
 
@@ -36,13 +38,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kit.ok()) << kit.error();
         startWithoutKit(game, NailTable{});
-        game.counterFont = initPockets(game.pockets, kit);
+        game.counterFont = createCounterFont(canvas);
         ASSERT_GE(game.counterFont, 0) << "no counter font";
     }
 
     void frame() {
         kit.clearScreen();
-        drawFrame(game, kit);
+        drawFrame(game, canvas);
     }
     void nail(int slot, int32_t active, int32_t x, int32_t y) { game.nails.slot[slot] = Nail{active, x, y}; }
 
@@ -76,6 +78,7 @@ protected:
     }
 
     HeadlessKit kit;
+    Canvas& canvas = kit.canvas();
     Game game{};
 };
 
@@ -156,7 +159,7 @@ TEST_F(Render, GuideLinesThroughTheAnchorOnlyInGuideMode) {
 TEST_F(Render, CountsCentredAbovePocketsFromTheFirstFrame) {
     const int xs[kPocketCount] = {200, 248, 296, 344, 392, 440};
     const FontHandle f = game.counterFont;
-    const int s = kit.fontSize(f);
+    const int s = canvas.fontSize(f);
     ASSERT_EQ(s, 25);
     // The counts are exactly the texts drawn by the kit at (x - w/2, 490 - 90 - s/2).
     ASSERT_EQ(490 - 90 - s / 2, 388);
@@ -166,8 +169,8 @@ TEST_F(Render, CountsCentredAbovePocketsFromTheFirstFrame) {
         std::vector<uint32_t> drawn = grab(strip);
         std::vector<uint32_t> want = reference(strip, [&] {
             for (int i = 0; i < kPocketCount; ++i) {
-                const int w = kit.stringWidth(texts[i], static_cast<int>(std::strlen(texts[i])), f);
-                kit.drawTextWithFont(xs[i] - w / 2, 388, texts[i], kWhite, f);
+                const int w = canvas.stringWidth(texts[i], static_cast<int>(std::strlen(texts[i])), f);
+                canvas.drawTextWithFont(xs[i] - w / 2, 388, texts[i], kWhite, f);
             }
         });
         EXPECT_EQ(drawn, want) << "counts " << texts[0] << " " << texts[1] << " " << texts[2] << " " << texts[3] << " "
@@ -225,7 +228,7 @@ TEST_F(Render, LabelShowsTheFirstNailWithinFourPixels) {
         frame();
         std::vector<uint32_t> drawn = grab(area);
         std::vector<uint32_t> want = reference(area, [&] {
-            if (c.label != nullptr) kit.drawText(0, 0, c.label, kWhite);
+            if (c.label != nullptr) canvas.drawText(0, 0, c.label, kWhite);
         });
         EXPECT_EQ(drawn, want) << c.what << ": expected " << (c.label != nullptr ? c.label : "no label");
     }
@@ -249,8 +252,8 @@ TEST_F(Render, TypedEchoUnderTheLabelOnlyWhileTheEntryIsActive) {
         frame();
         std::vector<uint32_t> drawn = grab(area);
         std::vector<uint32_t> want = reference(area, [&] {
-            if (c.overNail) kit.drawText(0, 0, "[300,200]", kWhite);
-            if (c.echo) kit.drawText(0, 15, "12,34", kWhite);
+            if (c.overNail) canvas.drawText(0, 0, "[300,200]", kWhite);
+            if (c.echo) canvas.drawText(0, 15, "12,34", kWhite);
         });
         EXPECT_EQ(drawn, want) << "label " << c.overNail << " entry active " << c.active;
         if (c.echo) {
@@ -263,27 +266,30 @@ class Sprites : public Render {
 protected:
     void SetUp() override {
         Render::SetUp();
-        ball = kit.loadImage(PEL_ASSETS_DIR "/ball.png");
-        shooter = kit.loadImage(PEL_ASSETS_DIR "/shooter.png");
+        ball = canvas.loadImage(PEL_ASSETS_DIR "/ball.png");
+        shooter = canvas.loadImage(PEL_ASSETS_DIR "/shooter.png");
         ASSERT_GE(ball, 0);
         ASSERT_GE(shooter, 0);
         int w = 0;
         int h = 0;
-        ASSERT_TRUE(kit.imageSize(ball, w, h));
+        ASSERT_TRUE(canvas.imageSize(ball, w, h));
         ASSERT_EQ(w * 1000 + h, kBallSize * 1000 + kBallSize);
-        ASSERT_TRUE(kit.imageSize(shooter, w, h));
+        ASSERT_TRUE(canvas.imageSize(shooter, w, h));
         ASSERT_EQ(w * 1000 + h, kShooterW * 1000 + kShooterH);
-        game.ball.image = ball;
-        game.shooter.image = shooter;
+        game.ballImage = ball;
+        game.shooterImage = shooter;
     }
     void drawBall(double x, double y) {
-        kit.drawImage(static_cast<int>(x) - kBallSize / 2, static_cast<int>(y) - kBallSize / 2, ball, true);
+        canvas.drawImage(static_cast<int>(x) - kBallSize / 2, static_cast<int>(y) - kBallSize / 2, ball, true);
     }
     void drawShooter(double x, double y) {
-        kit.drawImage(static_cast<int>(x) - kShooterW / 2, static_cast<int>(y) - 20 - kShooterH / 2, shooter, true);
+        canvas.drawImage(static_cast<int>(x) - kShooterW / 2, static_cast<int>(y) - 20 - kShooterH / 2, shooter, true);
     }
     ImageHandle ball = -1;
     ImageHandle shooter = -1;
+    // What the frame function runs with: the ball step's context and the launches' draws.
+    std::unique_ptr<StepContext> step = std::make_unique<StepContext>();
+    Rng rng{1};
 };
 
 // Centres truncated toward zero, halves by integer division, the shooter 20 px higher.
@@ -297,7 +303,7 @@ TEST_F(Sprites, CentredOnTruncatedPositions) {
     };
     const Rect all{0, 0, 640, 380};
     for (const Case& c : cases) {
-        game.ball = Ball{1, ball, c.bx, c.by, 0.0, 0.0};
+        game.ball = Ball{1, c.bx, c.by, 0.0, 0.0};
         game.shooter.x = c.sx;
         game.shooter.y = c.sy;
         frame();
@@ -319,7 +325,7 @@ TEST_F(Sprites, CentredOnTruncatedPositions) {
 TEST_F(Sprites, LaunchFrameShowsBallUnderShooterRemovalFrameShowsNone) {
     const Rect top{250, 0, 390, 80};
     kit.setKey(kKeySpace, true);
-    ASSERT_EQ(runFrame(game, kit).end, FrameEnd::Running);
+    ASSERT_EQ(runFrame(game, *step, kit, rng).end, FrameEnd::Running);
     ASSERT_EQ(game.ball.active, 1);
     ASSERT_EQ(game.ball.x, game.shooter.x);
     const double sx = game.shooter.x;
@@ -338,7 +344,7 @@ TEST_F(Sprites, LaunchFrameShowsBallUnderShooterRemovalFrameShowsNone) {
               }));
     kit.setKey(kKeySpace, false);
 
-    for (int i = 0; i < 8; ++i) runFrame(game, kit);
+    for (int i = 0; i < 8; ++i) runFrame(game, *step, kit, rng);
     ASSERT_EQ(game.ball.active, 1);
     const int bx = static_cast<int>(game.ball.x);
     const int by = static_cast<int>(game.ball.y);
@@ -347,7 +353,7 @@ TEST_F(Sprites, LaunchFrameShowsBallUnderShooterRemovalFrameShowsNone) {
     EXPECT_GT(lit(ballBox), 600);
 
     kit.setKey(kKeyD, true);
-    runFrame(game, kit);
+    runFrame(game, *step, kit, rng);
     ASSERT_EQ(game.ball.active, 0);
     const int rx = static_cast<int>(game.ball.x);
     const int ry = static_cast<int>(game.ball.y);

@@ -1,6 +1,6 @@
 // Replays through the game's own frame function: a whole session compared with values worked
-// out by hand (the ball's one free frame by a separate evaluation of the motion formulas), and
-// the script parser's refusals.
+// out by hand (the ball's one free frame by a separate evaluation of the motion formulas), the
+// replay's forced random draws, and the script parser's refusals.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,9 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/random.h"
 #include "platform/headless_kit.h"
 #include "tools/game_json.h"
 #include "tools/replay.h"
+#include "tools/replay_random.h"
 #include "tools/script.h"
 
 namespace pel {
@@ -101,6 +103,31 @@ TEST_F(ReplaySession, ForcedDrawOutOfRangeNamesItsLine) {
     } catch (const ScriptError& e) {
         EXPECT_EQ(e.line, 2);
     }
+}
+
+TEST(ReplayRandom, ForcedDrawsComeFirstThenTheSeededGenerator) {
+    ReplayRandom rng;
+    rng.reseed(7);
+    rng.force(3, 11);
+    rng.force(50, 12);
+    EXPECT_EQ(rng.random(50), 3);
+    EXPECT_EQ(rng.random(50), 50);
+    Rng same(7);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rng.random(30), same.random(30));
+
+    rng.force(51, 42);
+    try {
+        rng.random(50);
+        FAIL() << "no error for 51 in 0..50";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, 42);
+        EXPECT_STREQ(e.what(), "line 42: rand value 51 is outside 0..50 for the draw that took it");
+    }
+    rng.force(-1, 43);
+    EXPECT_THROW(rng.random(100), ScriptError);
+    ReplayRandom fresh;
+    Rng seedOne(1);
+    EXPECT_EQ(fresh.random(100), seedOne.random(100));  // the default seed is 1
 }
 
 TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {

@@ -26,7 +26,7 @@ TEST(Sweep, FollowsTheCosinePathToTheLastBit) {
         {540, 320.00000000000006},
     };
     for (const Row& r : rows) {
-        Shooter s = startShooter(-1);
+        Shooter s = startShooter();
         s.phase = r.phase - 1;
         sweepShooter(s);
         EXPECT_EQ(s.phase, r.phase);
@@ -36,7 +36,7 @@ TEST(Sweep, FollowsTheCosinePathToTheLastBit) {
 }
 
 TEST(Sweep, StaysBetweenTheExtremesAndMovesLeftFirst) {
-    Shooter s = startShooter(-1);
+    Shooter s = startShooter();
     sweepShooter(s);
     EXPECT_LT(s.x, 320.0);
     for (int i = 0; i < 480; ++i) {
@@ -67,15 +67,14 @@ TEST(Launch, SideChoosesTheRangesAndTheDrawOrder) {
         {245.0, {1, 3, 29}, {50, 100, 30}, -0.019999999999999997, 6.9},
     };
     for (const Row& r : rows) {
-        Shooter s = startShooter(-1);
+        Shooter s = startShooter();
         s.x = r.x;
-        Ball ball{0, 7, 1.0, 2.0, 3.0, 4.0};
+        Ball ball{0, 1.0, 2.0, 3.0, 4.0};
         ScriptedRandom rng(r.draws);
         launchBall(s, ball, rng);
         SCOPED_TRACE(testing::Message() << "x " << r.x << " draws " << r.draws[0] << "," << r.draws[1]);
         EXPECT_EQ(rng.asked, r.asked);
         EXPECT_EQ(ball.active, 1);
-        EXPECT_EQ(ball.image, 7);
         EXPECT_TRUE(sameBits(ball.x, r.x));
         EXPECT_EQ(ball.y, 40.0);
         EXPECT_TRUE(sameBits(ball.vx, r.vx));
@@ -84,7 +83,7 @@ TEST(Launch, SideChoosesTheRangesAndTheDrawOrder) {
 }
 
 TEST(Launch, TheSweepsOwnRoundingBelowTheCentreLaunchesLeft) {
-    Shooter s = startShooter(-1);
+    Shooter s = startShooter();
     for (int i = 0; i < 360; ++i) sweepShooter(s);  // to phase 420
     ASSERT_TRUE(sameBits(s.x, std::nextafter(320.0, 0.0)));
     Ball ball{};
@@ -116,12 +115,13 @@ TEST(ShooterFrames, SpaceLaunchesOncePerPressAndOnlyWithoutABall) {
         {"pressed again: launch", 1, 0, 1, 0, 63},
     };
     Game g = test::newGame();
+    StepContext step{};
     ScriptedRandom rng({100, 0, 0, 50, 0, 0});
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         g.keys.count[kKeySpace] = r.space;
         g.keys.count[kKeyD] = r.d;
-        simulateFrame(g, rng, 0);
+        simulateFrame(g, step, rng, 0);
         EXPECT_EQ(g.ball.active, r.active);
         EXPECT_EQ(g.shooter.moving, r.moving);
         EXPECT_EQ(g.shooter.phase, r.phase);
@@ -131,37 +131,39 @@ TEST(ShooterFrames, SpaceLaunchesOncePerPressAndOnlyWithoutABall) {
 
 TEST(ShooterFrames, TheLaunchedBallWaitsAtTheShooterUntilTheNextFrame) {
     Game g = test::newGame();
+    StepContext step{};
     ScriptedRandom rng({30, 10, 20});
-    for (int i = 0; i < 5; ++i) simulateFrame(g, rng, 0);
+    for (int i = 0; i < 5; ++i) simulateFrame(g, step, rng, 0);
     const Shooter before = g.shooter;
     g.keys.count[kKeySpace] = 1;
-    simulateFrame(g, rng, 0);
+    simulateFrame(g, step, rng, 0);
     EXPECT_TRUE(sameBits(g.ball.x, before.x));
     EXPECT_EQ(g.ball.y, 40.0);
     EXPECT_EQ(g.ball.vy, 6.0);
     EXPECT_TRUE(sameBits(g.shooter.x, before.x));
     g.keys.count[kKeySpace] = 2;
-    simulateFrame(g, rng, 0);
+    simulateFrame(g, step, rng, 0);
     EXPECT_GT(g.ball.y, 40.0);
     EXPECT_GT(g.ball.vy, 6.0);
 }
 
 TEST(ShooterFrames, TheSweepResumesFromTheStoredPhase) {
     Game g = test::newGame();
+    StepContext step{};
     ScriptedRandom rng({0, 0, 0});
-    for (int i = 0; i < 50; ++i) simulateFrame(g, rng, 0);
+    for (int i = 0; i < 50; ++i) simulateFrame(g, step, rng, 0);
     g.keys.count[kKeySpace] = 1;
-    simulateFrame(g, rng, 0);
+    simulateFrame(g, step, rng, 0);
     g.keys.count[kKeySpace] = 0;
-    for (int i = 0; i < 10; ++i) simulateFrame(g, rng, 0);
+    for (int i = 0; i < 10; ++i) simulateFrame(g, step, rng, 0);
     g.keys.count[kKeyD] = 1;
-    simulateFrame(g, rng, 0);
+    simulateFrame(g, step, rng, 0);
     ASSERT_EQ(g.ball.active, 0);
     g.keys.count[kKeyD] = 0;
-    simulateFrame(g, rng, 0);
+    simulateFrame(g, step, rng, 0);
 
     // The same as 51 sweeps without a pause: the shooter moves on from where it stood.
-    Shooter uninterrupted = startShooter(-1);
+    Shooter uninterrupted = startShooter();
     for (int i = 0; i < 51; ++i) sweepShooter(uninterrupted);
     EXPECT_EQ(g.shooter.phase, 111);
     EXPECT_TRUE(sameBits(g.shooter.x, uninterrupted.x));

@@ -3,6 +3,7 @@
 // independent implementation of the same rules. Any reordered sum in the sweep, the launch, the
 // motion, the bounce, the walls or the pockets changes some bit of some frame.
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,14 +60,15 @@ std::vector<GoldenFlight> readGolden(const std::string& path) {
 TEST(Trajectory, FlightsOverTheDenseBoardMatchTheGoldenRunBitForBit) {
     const std::vector<GoldenFlight> flights = readGolden(PELMORA_TEST_DATA "/golden_dense150.txt");
     ASSERT_EQ(flights.size(), 3u);
+    auto step = std::make_unique<StepContext>();
     for (const GoldenFlight& f : flights) {
         SCOPED_TRACE(testing::Message() << "flight " << f.sweeps << " " << f.a << " " << f.b << " " << f.c);
         Game g = test::newGame();
         loadNails(g.nails, PELMORA_TEST_DATA "/dense150.dat");
         test::ScriptedRandom rng({f.a, f.b, f.c});
-        for (int i = 0; i < f.sweeps; ++i) simulateFrame(g, rng, 0);
+        for (int i = 0; i < f.sweeps; ++i) simulateFrame(g, *step, rng, 0);
         g.keys.count[kKeySpace] = 1;
-        simulateFrame(g, rng, 0);
+        simulateFrame(g, *step, rng, 0);
         g.keys.count[kKeySpace] = 0;
         ASSERT_EQ(g.ball.active, 1);
         ASSERT_TRUE(sameBits(g.ball.x, f.x));
@@ -75,7 +77,7 @@ TEST(Trajectory, FlightsOverTheDenseBoardMatchTheGoldenRunBitForBit) {
         ASSERT_TRUE(sameBits(g.ball.vy, f.vy));
         ASSERT_FALSE(f.frames.empty());
         for (const FrameLine& e : f.frames) {
-            simulateFrame(g, rng, 0);
+            simulateFrame(g, *step, rng, 0);
             SCOPED_TRACE(testing::Message() << "frame " << e.frame);
             ASSERT_TRUE(sameBits(g.ball.x, e.x));
             ASSERT_TRUE(sameBits(g.ball.y, e.y));

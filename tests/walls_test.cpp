@@ -36,7 +36,7 @@ TEST(Walls, PushTheBallOutOfReachAndTurnVx) {
     const WallTable walls = startWalls();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        Ball b{1, -1, r.x, r.y, r.vx, 3.5};
+        Ball b{1, r.x, r.y, r.vx, 3.5};
         b.collideWalls(walls);
         EXPECT_TRUE(sameBits(b.x, r.ex));
         EXPECT_TRUE(sameBits(b.vx, r.evx));

@@ -20,6 +20,7 @@ struct Side {
 
 struct Worker {
     std::unique_ptr<Game> game;
+    std::unique_ptr<StepContext> step;
     Side a, b;
     PairedSum pockets[kPocketCount]{};
     PairedSum noPocket{};
@@ -34,7 +35,7 @@ bool visitedNone(const BallOutcome& o) {
 }
 
 void fly(Worker& w, Side& side, const NailTable& layout, const CompareRequest& req, uint64_t i, BallOutcome& out) {
-    out = flyBall(*w.game, layout, req.seed, i);
+    out = flyBall(*w.game, *w.step, layout, req.seed, i);
     addBall(side.totals, out);
     if (out.stuck) side.stuck.push_back(StuckBall{i, out.launchX, out.launchVx, out.launchVy, out.endX, out.endY});
 }
@@ -58,17 +59,17 @@ CompareRun runCompare(const CompareRequest& req, const StatsProgress& progress) 
     work.start = [&](int t) {
         Worker& w = workers[static_cast<size_t>(t)];
         w.game = std::make_unique<Game>();
+        w.step = std::make_unique<StepContext>();
         if (req.heatmap) {
             w.a.heat.assign(static_cast<size_t>(kBoardWidth) * kBoardHeight, 0);
             w.b.heat.assign(static_cast<size_t>(kBoardWidth) * kBoardHeight, 0);
         }
     };
-    work.stop = [](int) { recordSubstepPositions(nullptr); };
     work.run = [&](int t, uint64_t first, uint64_t last) {
         Worker& w = workers[static_cast<size_t>(t)];
-        if (req.heatmap) recordSubstepPositions(w.a.heat.data());
+        if (req.heatmap) w.step->heat = w.a.heat.data();
         for (uint64_t i = first; i < last; ++i) fly(w, w.a, req.a, req, i, w.outA[i - first]);
-        if (req.heatmap) recordSubstepPositions(w.b.heat.data());
+        if (req.heatmap) w.step->heat = w.b.heat.data();
         for (uint64_t i = first; i < last; ++i) {
             BallOutcome outB{};
             fly(w, w.b, req.b, req, i, outB);

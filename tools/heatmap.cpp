@@ -21,14 +21,14 @@ constexpr double kTopShare = 0.998;  // of the visited pixels, the share below t
 
 // Runs of one colour along each row, one box each.
 template <typename ColourAt>
-void paintRows(HeadlessKit& kit, ColourAt colourAt) {
+void paintRows(Canvas& canvas, ColourAt colourAt) {
     for (int y = 0; y < kBoardHeight; ++y) {
         int x = 0;
         while (x < kBoardWidth) {
             uint32_t c = colourAt(static_cast<size_t>(y) * kBoardWidth + x);
             int end = x + 1;
             while (end < kBoardWidth && colourAt(static_cast<size_t>(y) * kBoardWidth + end) == c) ++end;
-            if (c != 0) kit.drawBox(x, y, end, y + 1, c, true);
+            if (c != 0) canvas.drawBox(x, y, end, y + 1, c, true);
             x = end;
         }
     }
@@ -66,12 +66,12 @@ bool writeHeatmap(const std::vector<uint64_t>& counts, const NailTable& layout, 
         return false;
     }
     kit.clearScreen();
-    kit.setBlendMode(0, 0);
+    kit.canvas().setBlendMode(0, 0);
     uint64_t most = scaleTop(counts);
-    if (!counts.empty()) paintRows(kit, [&](size_t i) { return heatColour(counts[i], most); });
+    if (!counts.empty()) paintRows(kit.canvas(), [&](size_t i) { return heatColour(counts[i], most); });
     NailTable board = layout;
     cullNails(board);
-    drawNailsAndWalls(board, startWalls(), kit);
+    drawNailsAndWalls(board, startWalls(), kit.canvas());
     if (!kit.savePng(path.c_str())) {
         error = "cannot write '" + path + "'";
         return false;
@@ -83,7 +83,7 @@ bool writeDiffHeatmap(const std::vector<uint64_t>& a, const std::vector<uint64_t
                       const NailTable& layoutB, const std::string& path, std::string& error) {
     Picture pic;
     if (!pic.ok(error)) return false;
-    HeadlessKit& kit = pic.kit();
+    Canvas& canvas = pic.kit().canvas();
     std::vector<int64_t> diff(a.size());
     std::vector<uint64_t> size(a.size());
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -91,7 +91,7 @@ bool writeDiffHeatmap(const std::vector<uint64_t>& a, const std::vector<uint64_t
         size[i] = static_cast<uint64_t>(diff[i] < 0 ? -diff[i] : diff[i]);
     }
     uint64_t most = scaleTop(size);
-    if (!diff.empty()) paintRows(kit, [&](size_t i) { return diffColour(diff[i], most); });
+    if (!diff.empty()) paintRows(canvas, [&](size_t i) { return diffColour(diff[i], most); });
 
     // The nails both layouts share in white as on the board; a nail only one of them has is
     // ringed in that layout's colour, so that a moved nail shows where it was and where it went.
@@ -109,26 +109,26 @@ bool writeDiffHeatmap(const std::vector<uint64_t>& a, const std::vector<uint64_t
     for (int i = 0; i < kNailSlots; ++i) {
         if (boardB.slot[i].active == 1 && has(boardA, boardB.slot[i])) common.slot[i] = boardB.slot[i];
     }
-    drawNailsAndWalls(common, startWalls(), kit);
+    drawNailsAndWalls(common, startWalls(), canvas);
     const uint32_t onlyA = divergingColour(-0.7);
     const uint32_t onlyB = divergingColour(0.7);
     for (const Nail& n : boardA.slot) {
-        if (n.active == 1 && !has(boardB, n)) kit.drawCircle(n.x, n.y, 5, onlyA, false, 2);
+        if (n.active == 1 && !has(boardB, n)) canvas.drawCircle(n.x, n.y, 5, onlyA, false, 2);
     }
     for (const Nail& n : boardB.slot) {
-        if (n.active == 1 && !has(boardA, n)) kit.drawCircle(n.x, n.y, 5, onlyB, false, 2);
+        if (n.active == 1 && !has(boardA, n)) canvas.drawCircle(n.x, n.y, 5, onlyB, false, 2);
     }
 
     // The key, top left, above the usual first row of nails: what the two colours mean and how
     // many more ball centres the ends of the scale stand for.
     int h = pic.textHeight();
     int x = 4;
-    kit.drawBox(x, 4, x + 12, 16, onlyA, true);
+    canvas.drawBox(x, 4, x + 12, 16, onlyA, true);
     x += 16;
     std::string aText = "more under A (--layout)";
     pic.text(x, 10 - h / 2, aText, 0xFFFFFF);
     x += pic.textWidth(aText) + 14;
-    kit.drawBox(x, 4, x + 12, 16, onlyB, true);
+    canvas.drawBox(x, 4, x + 12, 16, onlyB, true);
     pic.text(x + 16, 10 - h / 2, "more under B (--compare)", 0xFFFFFF);
     char mostText[32];
     if (most < 1000000) {
@@ -143,7 +143,7 @@ bool writeDiffHeatmap(const std::vector<uint64_t>& a, const std::vector<uint64_t
     x += pic.textWidth(low) + 6;
     constexpr int kBar = 160;
     for (int i = 0; i < kBar; ++i) {
-        kit.drawBox(x + i, 23, x + i + 1, 33, divergingColour((i - (kBar - 1) / 2.0) / ((kBar - 1) / 2.0)), true);
+        canvas.drawBox(x + i, 23, x + i + 1, 33, divergingColour((i - (kBar - 1) / 2.0) / ((kBar - 1) / 2.0)), true);
     }
     pic.text(x + kBar + 6, 28 - h / 2, high, 0xFFFFFF);
     pic.text(4, 38, "ball centres per pixel, B - A, log scale", 0xBBBBBB);

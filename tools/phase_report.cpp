@@ -108,10 +108,10 @@ uint32_t inkOn(uint32_t c) {
 bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path, std::string& error) {
     Picture pic;
     if (!pic.ok(error)) return false;
-    HeadlessKit& kit = pic.kit();
+    Canvas& canvas = pic.kit().canvas();
     const int bins = static_cast<int>(run.phases.size());
     const int h = pic.textHeight();
-    kit.drawBox(0, 0, kBoardWidth, kBoardHeight, kPaper, true);
+    canvas.drawBox(0, 0, kBoardWidth, kBoardHeight, kPaper, true);
 
     // The vertical scale: whole tenths, at least 100 % (more only when balls visit several pockets).
     double most = 1.0;
@@ -134,8 +134,8 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
     int step = most > 1.0 ? 2 : 1;
     for (int tenth = 0; tenth <= static_cast<int>(std::lround(most * 10.0)); tenth += step) {
         int y = yOf(tenth / 10.0);
-        kit.drawLine(kLeft, y, kRight, y, kGrid, 1);
-        kit.drawLine(kLeft - 4, y, kLeft, y, kInk, 1);
+        canvas.drawLine(kLeft, y, kRight, y, kGrid, 1);
+        canvas.drawLine(kLeft - 4, y, kLeft, y, kInk, 1);
         std::string label = std::to_string(tenth * 10) + " %";
         pic.text(kLeft - 8 - pic.textWidth(label), y - h / 2, label, kInk);
     }
@@ -158,7 +158,7 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
             uint32_t colour = none ? kNoPocketColour : pocketColour(part);
             int yTop = yOf(below + s);
             int yBottom = yOf(below);
-            kit.drawBox(x0, yTop, x1, yBottom, colour, true);
+            canvas.drawBox(x0, yTop, x1, yBottom, colour, true);
             std::string label = percent(s);
             if (yBottom - yTop >= h + 2 && x1 - x0 >= pic.textWidth(label) + 4) {
                 pic.text((x0 + x1 - pic.textWidth(label)) / 2, (yTop + yBottom - h) / 2, label, inkOn(colour));
@@ -168,14 +168,14 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
     }
 
     // The position axis: the bins' edges, as many as fit without touching.
-    kit.drawLine(kLeft, kBottom, kRight, kBottom, kInk, 1);
-    kit.drawLine(kLeft, kTop, kLeft, kBottom, kInk, 1);
+    canvas.drawLine(kLeft, kBottom, kRight, kBottom, kInk, 1);
+    canvas.drawLine(kLeft, kTop, kLeft, kBottom, kInk, 1);
     int every = 1;
     while (every < bins && pic.textWidth("395.5") + 8 > slot * every) ++every;
     for (int e = 0; e <= bins; e += every) {
         double x = e == bins ? kSweepRight : binLeft(e, bins);
         int px = xOf(x);
-        kit.drawLine(px, kBottom, px, kBottom + 4, kInk, 1);
+        canvas.drawLine(px, kBottom, px, kBottom + 4, kInk, 1);
         std::string label = fmtDouble(std::round(x * 10.0) / 10.0);
         pic.text(px - pic.textWidth(label) / 2, kBottom + 7, label, kInk);
     }
@@ -197,7 +197,7 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
     ly += h + 6;
     for (int part = kPocketCount; part >= 0; --part) {
         bool none = part == kPocketCount;
-        kit.drawBox(kRight + 18, ly, kRight + 32, ly + 14, none ? kNoPocketColour : pocketColour(part), true);
+        canvas.drawBox(kRight + 18, ly, kRight + 32, ly + 14, none ? kNoPocketColour : pocketColour(part), true);
         pic.text(kRight + 38, ly + (14 - h) / 2, none ? "no pocket" : "pocket " + std::to_string(part), kInk);
         ly += 22;
     }

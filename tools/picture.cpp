@@ -44,10 +44,10 @@ uint32_t pocketColour(int pocket) { return kPockets[static_cast<size_t>(pocket) 
 
 Picture::Picture() : kit_(std::make_unique<HeadlessKit>(true)), label_(-1), labelHeight_(16) {
     if (!kit_->ok()) return;
-    label_ = kit_->createFont("sans-serif", kLabelSize, 4, 2);
+    label_ = kit_->canvas().createFont("sans-serif", kLabelSize, 4, 2);
     if (label_ >= 0) labelHeight_ = kLabelSize;
     kit_->clearScreen();
-    kit_->setBlendMode(0, 0);
+    kit_->canvas().setBlendMode(0, 0);
 }
 
 bool Picture::ok(std::string& error) const {
@@ -58,15 +58,15 @@ bool Picture::ok(std::string& error) const {
 
 void Picture::text(int x, int y, const std::string& s, uint32_t colour) {
     if (label_ >= 0) {
-        kit_->drawTextWithFont(x, y, s.c_str(), colour, label_);
+        kit_->canvas().drawTextWithFont(x, y, s.c_str(), colour, label_);
     } else {
-        kit_->drawText(x, y, s.c_str(), colour);
+        kit_->canvas().drawText(x, y, s.c_str(), colour);
     }
 }
 
 int Picture::textWidth(const std::string& s) {
     if (label_ < 0) return static_cast<int>(s.size()) * 8;
-    int w = kit_->stringWidth(s.c_str(), static_cast<int>(s.size()), label_);
+    int w = kit_->canvas().stringWidth(s.c_str(), static_cast<int>(s.size()), label_);
     return std::max(0, w);
 }
 

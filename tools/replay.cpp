@@ -2,7 +2,10 @@
 // frame function; it never steps the game any other way.
 #include "tools/replay.h"
 
+#include <memory>
+
 #include "platform/headless_kit.h"
+#include "tools/replay_random.h"
 
 namespace pel {
 
@@ -20,12 +23,14 @@ void press(HeadlessKit& kit, const Control& c, bool down) {
 
 ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, HeadlessKit& kit) {
     ReplayOutcome out{0, "script", false, {}};
+    ReplayRandom rng;
     for (const Directive& d : script)
-        if (d.op == Op::Seed) kit.seed(d.seed);
+        if (d.op == Op::Seed) rng.reseed(d.seed);
+    auto step = std::make_unique<StepContext>();
     startGame(game, kit);
 
     auto runOne = [&]() {
-        FrameResult r = runFrame(game, kit);
+        FrameResult r = runFrame(game, *step, kit, rng);
         if (r.end != FrameEnd::Closed) ++out.frames;
         switch (r.end) {
             case FrameEnd::Running: return true;
@@ -41,33 +46,28 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
     };
 
     for (const Directive& d : script) {
-        try {
-            switch (d.op) {
-                case Op::Seed: break;  // taken before start-up
-                case Op::Rand:
-                    for (int v : d.values) kit.forceRandom(v, d.line);
-                    break;
-                case Op::Mouse: kit.setMouse(d.values[0], d.values[1]); break;
-                case Op::Down: press(kit, d.control, true); break;
-                case Op::Up: press(kit, d.control, false); break;
-                case Op::Type:
-                    for (char c : d.text) kit.queueChar(static_cast<unsigned char>(c));
-                    break;
-                case Op::Char: kit.queueChar(d.values[0]); break;
-                case Op::Frame:
-                    for (int i = 0; i < d.values[0]; ++i) {
-                        if (!runOne()) return out;
-                    }
-                    break;
-                case Op::Close:
-                    // The next pump reports the close at once: that frame ends the program.
-                    kit.closeWindow();
-                    runOne();
-                    return out;
-            }
-        } catch (const ForcedDrawError& e) {
-            throw ScriptError(e.tag, "rand value " + std::to_string(e.value) + " is outside 0.." + std::to_string(e.n) +
-                                         " for the draw that took it");
+        switch (d.op) {
+            case Op::Seed: break;  // taken before start-up
+            case Op::Rand:
+                for (int v : d.values) rng.force(v, d.line);
+                break;
+            case Op::Mouse: kit.setMouse(d.values[0], d.values[1]); break;
+            case Op::Down: press(kit, d.control, true); break;
+            case Op::Up: press(kit, d.control, false); break;
+            case Op::Type:
+                for (char c : d.text) kit.queueChar(static_cast<unsigned char>(c));
+                break;
+            case Op::Char: kit.queueChar(d.values[0]); break;
+            case Op::Frame:
+                for (int i = 0; i < d.values[0]; ++i) {
+                    if (!runOne()) return out;
+                }
+                break;
+            case Op::Close:
+                // The next pump reports the close at once: that frame ends the program.
+                kit.closeWindow();
+                runOne();
+                return out;
         }
     }
     return out;

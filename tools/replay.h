@@ -19,8 +19,9 @@ struct ReplayOutcome {
     std::string saveError;  // set when Escape's save failed
 };
 
-// Runs the directives on game through kit, in the current working directory. Throws
-// ScriptError when a forced draw is out of range at the draw that takes it.
+// Runs the directives on game through kit, in the current working directory, with the
+// script's own random source. Throws ScriptError when a forced draw is out of range at the draw
+// that takes it.
 ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, HeadlessKit& kit);
 
 }  // namespace pel

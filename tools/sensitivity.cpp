@@ -62,6 +62,7 @@ struct NailPlaces {
 
 struct BaseWorker {
     std::unique_ptr<Game> game;
+    std::unique_ptr<StepContext> step;
     BounceLog log{};
     StatsTotals totals{};
 };
@@ -73,6 +74,7 @@ struct Task {
 
 struct VariantWorker {
     std::unique_ptr<Game> game;
+    std::unique_ptr<StepContext> step;
     size_t nail = SIZE_MAX;  // the nail the layout below is without
     NailTable layout{};
     std::vector<NailEffect> sums;
@@ -116,15 +118,15 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     first.start = [&](int t) {
         BaseWorker& w = base[static_cast<size_t>(t)];
         w.game = std::make_unique<Game>();
-        recordNailBounces(&w.log);
+        w.step = std::make_unique<StepContext>();
+        w.step->bounces = &w.log;
     };
-    first.stop = [](int) { recordNailBounces(nullptr); };
     first.run = [&](int t, uint64_t from, uint64_t to) {
         BaseWorker& w = base[static_cast<size_t>(t)];
         for (uint64_t i = from; i < to; ++i) {
             w.log.count = 0;
             w.log.full = false;
-            BallOutcome b = flyBall(*w.game, layout, req.seed, i);
+            BallOutcome b = flyBall(*w.game, *w.step, layout, req.seed, i);
             addBall(w.totals, b);
             std::copy(std::begin(b.visits), std::end(b.visits), baseVisits[i].begin());
             touched[i] = places.touchedBy(w.log, layout);
@@ -168,6 +170,7 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     second.start = [&](int t) {
         VariantWorker& w = variants[static_cast<size_t>(t)];
         w.game = std::make_unique<Game>();
+        w.step = std::make_unique<StepContext>();
         w.sums.assign(run.nails.size(), NailEffect{});
     };
     second.run = [&](int t, uint64_t from, uint64_t to) {
@@ -183,7 +186,7 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
             NailEffect& sum = w.sums[task.nail];
             for (uint64_t at = task.first; at < task.last; ++at) {
                 uint64_t i = req.everyBall ? at : balls[task.nail][at];
-                BallOutcome b = flyBall(*w.game, w.layout, req.seed, i);
+                BallOutcome b = flyBall(*w.game, *w.step, w.layout, req.seed, i);
                 const Visits& was = baseVisits[i];
                 bool differs = false;
                 for (int p = 0; p < kPocketCount; ++p) {
@@ -306,13 +309,13 @@ nlohmann::ordered_json sensitivityJson(const std::string& layoutPath, uint64_t s
 bool writeSensitivityPicture(const SensitivityRun& run, const std::string& path, std::string& error) {
     Picture pic;
     if (!pic.ok(error)) return false;
-    HeadlessKit& kit = pic.kit();
+    Canvas& canvas = pic.kit().canvas();
     const uint64_t n = run.base.balls;
     const int h = pic.textHeight();
 
     // The walls as the board draws them, without the nails, which are drawn here in colour.
     NailTable none{};
-    drawNailsAndWalls(none, startWalls(), kit);
+    drawNailsAndWalls(none, startWalls(), canvas);
     double most = 0.0;
     for (const NailEffect& e : run.nails) most = std::max(most, std::fabs(nailEffect(e, n).mean));
     // Largest last, so that it is drawn over a neighbour it overlaps.
@@ -320,13 +323,13 @@ bool writeSensitivityPicture(const SensitivityRun& run, const std::string& path,
         const NailEffect& e = run.nails[r];
         Difference d = nailEffect(e, n);
         if (e.touched == 0) {
-            kit.drawCircle(e.x, e.y, 2, 0x606060, true, 1);
+            canvas.drawCircle(e.x, e.y, 2, 0x606060, true, 1);
             continue;
         }
         uint32_t c = sequentialColour(most > 0.0 ? std::fabs(d.mean) / most : 0.0);
         // A grey rim keeps the dark end of the scale visible on the black board.
-        kit.drawCircle(e.x, e.y, 6, 0x909090, false, 1);
-        kit.drawCircle(e.x, e.y, 5, c, d.significant, 2);
+        canvas.drawCircle(e.x, e.y, 6, 0x909090, false, 1);
+        canvas.drawCircle(e.x, e.y, 5, c, d.significant, 2);
     }
     // The five that matter most, numbered.
     for (size_t r = 0; r < run.nails.size() && r < 5; ++r) {
@@ -340,21 +343,21 @@ bool writeSensitivityPicture(const SensitivityRun& run, const std::string& path,
     const int barWidth = 160;
     pic.text(x0, 4, "largest change of a pocket's share without the nail", 0xFFFFFF);
     for (int x = 0; x < barWidth; ++x) {
-        kit.drawBox(x0 + x, 8 + h, x0 + x + 1, 18 + h, sequentialColour(x / (barWidth - 1.0)), true);
+        canvas.drawBox(x0 + x, 8 + h, x0 + x + 1, 18 + h, sequentialColour(x / (barWidth - 1.0)), true);
     }
     char top[32];
     std::snprintf(top, sizeof top, "%.2f %%", most * 100.0);
     pic.text(x0, 20 + h, "0", 0xFFFFFF);
     pic.text(x0 + barWidth - pic.textWidth(top), 20 + h, top, 0xFFFFFF);
     int kx = x0 + barWidth + 16;
-    kit.drawCircle(kx + 5, 13 + h, 6, 0x909090, false, 1);
-    kit.drawCircle(kx + 5, 13 + 2 * h + 4, 6, 0x909090, false, 1);
-    kit.drawCircle(kx + 5, 13 + h, 5, sequentialColour(1.0), true, 2);
+    canvas.drawCircle(kx + 5, 13 + h, 6, 0x909090, false, 1);
+    canvas.drawCircle(kx + 5, 13 + 2 * h + 4, 6, 0x909090, false, 1);
+    canvas.drawCircle(kx + 5, 13 + h, 5, sequentialColour(1.0), true, 2);
     pic.text(kx + 14, 6 + h, "filled: significant", 0xFFFFFF);
-    kit.drawCircle(kx + 5, 13 + 2 * h + 4, 5, sequentialColour(1.0), false, 2);
+    canvas.drawCircle(kx + 5, 13 + 2 * h + 4, 5, sequentialColour(1.0), false, 2);
     pic.text(kx + 14, 10 + 2 * h, "ring: within the noise", 0xFFFFFF);
     int gx = kx + 170;
-    kit.drawCircle(gx + 5, 13 + h, 2, 0x606060, true, 1);
+    canvas.drawCircle(gx + 5, 13 + h, 2, 0x606060, true, 1);
     pic.text(gx + 14, 6 + h, "no ball touched it", 0xFFFFFF);
     pic.text(gx + 14, 10 + 2 * h, "1-5: largest effects", 0xFFFFFF);
     return pic.save(path, error);

@@ -25,26 +25,27 @@ constexpr auto kProgressEvery = std::chrono::milliseconds(200);
 
 }  // namespace
 
-Rng launchStatsBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index) {
+Rng launchStatsBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index) {
     startWithoutKit(game, layout);
     Rng rng = Rng::forBall(seed, index);
     // The frame before the launch sweeps the shooter to a phase drawn over one whole period.
     game.shooter.phase = kShooterStartPhase + rng.random(game.shooter.period - 1);
-    simulateFrame(game, rng, 0);
+    simulateFrame(game, step, rng, 0);
     game.keys.count[kKeySpace] = 1;
-    simulateFrame(game, rng, 0);
+    simulateFrame(game, step, rng, 0);
     game.keys.count[kKeySpace] = 0;
     return rng;
 }
 
-BallOutcome flyBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index, int64_t frameCap) {
-    Rng rng = launchStatsBall(game, layout, seed, index);
+BallOutcome flyBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index,
+                    int64_t frameCap) {
+    Rng rng = launchStatsBall(game, step, layout, seed, index);
     BallOutcome out{};
     out.launchX = game.ball.x;
     out.launchVx = game.ball.vx;
     out.launchVy = game.ball.vy;
     while (game.ball.active == 1 && out.frames < frameCap) {
-        simulateFrame(game, rng, 0);
+        simulateFrame(game, step, rng, 0);
         ++out.frames;
     }
     out.stuck = game.ball.active == 1;
@@ -141,6 +142,7 @@ namespace {
 
 struct Worker {
     std::unique_ptr<Game> game;
+    std::unique_ptr<StepContext> step;
     StatsTotals totals{};
     std::vector<uint64_t> heat;
     std::vector<StatsTotals> phases;
@@ -159,17 +161,17 @@ StatsRun runStats(const StatsRequest& req, const StatsProgress& progress) {
     work.start = [&](int t) {
         Worker& w = workers[static_cast<size_t>(t)];
         w.game = std::make_unique<Game>();
+        w.step = std::make_unique<StepContext>();
         w.phases.assign(static_cast<size_t>(std::max(0, req.phaseBins)), StatsTotals{});
         if (req.heatmap) {
             w.heat.assign(static_cast<size_t>(kBoardWidth) * kBoardHeight, 0);
-            recordSubstepPositions(w.heat.data());
+            w.step->heat = w.heat.data();
         }
     };
-    work.stop = [](int) { recordSubstepPositions(nullptr); };
     work.run = [&](int t, uint64_t first, uint64_t last) {
         Worker& w = workers[static_cast<size_t>(t)];
         for (uint64_t i = first; i < last; ++i) {
-            BallOutcome b = flyBall(*w.game, req.layout, req.seed, i, req.frameCap);
+            BallOutcome b = flyBall(*w.game, *w.step, req.layout, req.seed, i, req.frameCap);
             addBall(w.totals, b);
             if (req.phaseBins > 0) addBall(w.phases[static_cast<size_t>(phaseBin(b.launchX, req.phaseBins))], b);
             if (b.stuck) w.stuck.push_back(StuckBall{i, b.launchX, b.launchVx, b.launchVy, b.endX, b.endY});

@@ -12,8 +12,8 @@
 
 #include "app/game.h"
 #include "board/nails.h"
+#include "core/random.h"
 #include "sim/pockets.h"
-#include "sim/rng.h"
 
 namespace pel {
 
@@ -31,12 +31,12 @@ struct BallOutcome {
 
 // Ball number index of a run with this seed, up to its launch: a game started over layout, the
 // sweep stopped at a point of its period drawn uniformly, a launch frame with Space pressed.
-// Returns the ball's generator for the frames that follow.
-Rng launchStatsBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index);
+// Returns the ball's generator for the frames that follow. step is the calling thread's context.
+Rng launchStatsBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index);
 
 // The same ball launched and flown with nothing pressed until it is removed, or until frameCap
 // stepped frames have run (then it is stuck). Depends only on layout, seed, index and frameCap.
-BallOutcome flyBall(Game& game, const NailTable& layout, uint64_t seed, uint64_t index,
+BallOutcome flyBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index,
                     int64_t frameCap = kStuckFrames);
 
 // Integer sums over balls: the same whatever order the balls are added in.

@@ -2,13 +2,14 @@
 #include "tools/trace.h"
 
 #include "app/game.h"
-#include "sim/rng.h"
+#include "core/random.h"
 #include "tools/numfmt.h"
 
 namespace pel {
 
 void runTrace(const NailTable& layout, const TraceStart& start, long frames, std::FILE* out) {
     static Game game;  // large: keep it off the stack
+    static StepContext step;
     startWithoutKit(game, layout);
     game.ball.active = 1;
     game.ball.x = start.x;
@@ -18,7 +19,7 @@ void runTrace(const NailTable& layout, const TraceStart& start, long frames, std
     game.shooter.moving = 0;
     Rng rng(1);  // never drawn from: nothing launches while the ball flies
     for (long f = 1; f <= frames && game.ball.active == 1; ++f) {
-        simulateFrame(game, rng, 0);
+        simulateFrame(game, step, rng, 0);
         std::fprintf(out, "%ld %s %s %s %s %d\n", f, fmtDouble(game.ball.x).c_str(), fmtDouble(game.ball.y).c_str(),
                      fmtDouble(game.ball.vx).c_str(), fmtDouble(game.ball.vy).c_str(), game.ball.active);
     }

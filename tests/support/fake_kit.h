@@ -5,9 +5,29 @@
 #include <cstring>
 
 #include "platform/kit.h"
-#include "sim/rng.h"
+#include "render/canvas.h"
 
 namespace pel::test {
+
+// Counts what is drawn and draws nothing; no image loads, and every font is 25 pixels high with
+// characters 12 pixels wide.
+class FakeCanvas final : public Canvas {
+public:
+    int draws = 0;
+
+    ImageHandle loadImage(const char*) override { return -1; }
+    bool imageSize(ImageHandle, int&, int&) override { return false; }
+    void drawImage(int, int, ImageHandle, bool) override { ++draws; }
+    void drawLine(int, int, int, int, uint32_t, int) override { ++draws; }
+    void drawBox(int, int, int, int, uint32_t, bool) override { ++draws; }
+    void drawCircle(int, int, int, uint32_t, bool, int) override { ++draws; }
+    void setBlendMode(int, int) override {}
+    void drawText(int, int, const char*, uint32_t) override { ++draws; }
+    FontHandle createFont(const char*, int, int, int) override { return 1; }
+    int stringWidth(const char*, int len, FontHandle) override { return 12 * len; }
+    int fontSize(FontHandle) override { return 25; }
+    void drawTextWithFont(int, int, const char*, uint32_t, FontHandle) override { ++draws; }
+};
 
 class FakeKit final : public Kit {
 public:
@@ -17,8 +37,7 @@ public:
     int buttons = 0;
     bool closed = false;
     int presents = 0;
-    int draws = 0;
-    Rng rng{1};
+    FakeCanvas drawn;
     // Characters typed before the next pump; a fixed ring so that typing never allocates.
     int pending[64] = {};
     int pendingCount = 0;
@@ -41,18 +60,7 @@ public:
         return 0;
     }
     void waitMs(int) override {}
-    ImageHandle loadImage(const char*) override { return -1; }
-    bool imageSize(ImageHandle, int&, int&) override { return false; }
-    void drawImage(int, int, ImageHandle, bool) override { ++draws; }
-    void drawLine(int, int, int, int, uint32_t, int) override { ++draws; }
-    void drawBox(int, int, int, int, uint32_t, bool) override { ++draws; }
-    void drawCircle(int, int, int, uint32_t, bool, int) override { ++draws; }
-    void setBlendMode(int, int) override {}
-    void drawText(int, int, const char*, uint32_t) override { ++draws; }
-    FontHandle createFont(const char*, int, int, int) override { return 1; }
-    int stringWidth(const char*, int len, FontHandle) override { return 12 * len; }
-    int fontSize(FontHandle) override { return 25; }
-    void drawTextWithFont(int, int, const char*, uint32_t, FontHandle) override { ++draws; }
+    Canvas& canvas() override { return drawn; }
     void keyboardState(uint8_t out[256]) override { std::memcpy(out, keys, 256); }
     void mousePosition(int& x, int& y) override {
         x = mouseX;
@@ -67,7 +75,6 @@ public:
         return c;
     }
     void clearChars() override { queueCount = 0; }
-    int random(int n) override { return rng.random(n); }
 };
 
 }  // namespace pel::test

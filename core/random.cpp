@@ -1,5 +1,5 @@
 // splitmix64 and an unbiased draw over 0..n by rejection.
-#include "sim/rng.h"
+#include "core/random.h"
 
 namespace pel {
 

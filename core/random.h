@@ -1,12 +1,19 @@
-// The random generator: splitmix64, small, fast and the same on every machine, so that a seed
-// names one sequence of launches everywhere.
+// Random integers: the interface the launch draws from, and the generator behind it, splitmix64,
+// small, fast and the same on every machine, so that a seed names one sequence of launches
+// everywhere.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/kit.h"
-
 namespace pel {
+
+// A source of uniform integers; the frame function draws from the one it is given.
+class Random {
+public:
+    virtual ~Random() = default;
+    // Uniform over 0..n inclusive (so random(50) has 51 results).
+    virtual int random(int n) = 0;
+};
 
 class Rng final : public Random {
 public:

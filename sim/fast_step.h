@@ -1,0 +1,83 @@
+// The ball step as the game runs it, and the step context: the record that a caller keeps for it
+// from frame to frame (the nail grid of the tables last stepped over, the span that may run on
+// into the next frame) and through which a caller may watch the flight (the nails it bounces off,
+// where its centre is after every substep). One context per thread that steps balls; nothing of
+// the step lives anywhere else.
+#pragma once
+
+#include <cstdint>
+
+#include "board/nails.h"
+#include "sim/ball.h"
+#include "sim/nail_grid.h"
+#include "sim/pockets.h"
+#include "sim/walls.h"
+
+namespace pel {
+
+// The ball's motion from the point a span starts at.
+struct Motion {
+    double x, y;
+    double dx;  // per substep, as the substep computes it
+    double uy;  // vy / 100 at the start; gravity adds the rest
+};
+
+// Something the ball could touch within a span: a nail, a wall or a pocket's circle.
+struct Obstacle {
+    double x, y;  // a nail's or pocket's centre
+    int index;    // the wall's or pocket's record
+    int clear;    // substeps of the span up to which it surely is not touched
+};
+
+// A planned run of substeps along one undisturbed path. Its obstacles are the nails (highest
+// slot first), then the walls, then the pockets, that the ball could reach within it; each is
+// tested only from the substep after its clear run, and then its run is worked out again.
+struct Span {
+    int length;                 // substeps planned; 0: the next substep is tested in full
+    int pos;                    // substeps of it run so far
+    int due;                    // the next substep at which some obstacle must be tested
+    Motion start;               // where and how the ball moved when it was planned
+    double reach;               // how far from start the ball can get within length substeps
+    int nails, walls, pockets;  // obstacles of each kind, stored in that order
+    bool reopen;                // a pocket in reach was left out as entered in this frame
+    Obstacle ob[kNailSlots + kWallCount + kPocketRecords];
+};
+
+// Where the pockets are: the part of their table that a span relies on across frames, and the
+// box around the enabled ones (a pocket whose centre is not a number never notes an entry).
+struct PocketPlaces {
+    int32_t enabled[kPocketRecords];
+    double x[kPocketRecords];
+    double y[kPocketRecords];
+    bool any;  // some enabled pocket is in the box
+    double left, right, top, bottom;
+};
+
+// The span the last frame left unfinished, valid for the next frame only if that starts from
+// the same ball over the same tables.
+struct SpanCarry {
+    bool valid;
+    uint64_t generation;  // of the tables it was planned over
+    Ball end;             // the ball as the last frame left it
+    PocketPlaces places;
+    Span span;
+};
+
+// Zero-initialise it (StepContext{}) before the first step; it needs nothing else. Large (about
+// 100 KB): keep it in static storage or on the heap, beside the game it steps.
+struct StepContext {
+    TableCache tables;
+    SpanCarry carry;
+    // When set, every nail bounce is noted here.
+    BounceLog* bounces;
+    // When set, 1 is added to heat[y * 640 + x] for the pixel under the ball's centre after every
+    // substep on the board (pictures of many flights).
+    uint64_t* heat;
+};
+
+// One frame of flight: 100 substeps. It finds the nails in reach through a grid of the table and
+// runs the substeps in which provably nothing is touched as bare motion; the result is bit for
+// bit that of stepBallLinear, and watching through the context changes nothing of it.
+void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, StepContext& ctx);
+
+}  // namespace pel
