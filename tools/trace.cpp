@@ -3,7 +3,7 @@
 
 #include "app/game.h"
 #include "sim/rng.h"
-#include "tools/numfmt.h"
+#include "tools/report/numfmt.h"
 
 namespace pel {
 
