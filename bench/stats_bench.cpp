@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/launch.h"
+#include "analysis/stats.h"
 #include "app/game.h"
 #include "board/layout_file.h"
 #include "sim/nail_grid.h"
-#include "tools/stats.h"
 
 namespace pel {
 namespace {
@@ -39,12 +40,12 @@ const Launches& launches(int which) {
     Launches& l = cache[which];
     if (l.games.empty()) {
         NailTable t = board(which);
-        auto step = std::make_unique<StepContext>();
+        Flyer flyer;
         for (uint64_t i = 0; i < kFlights; ++i) {
             Game g;
-            launchStatsBall(g, *step, t, kSeed, i);
+            launchPlayerBall(g, *flyer.step, t, kSeed, i);
             l.games.push_back(g);
-            l.frames.push_back(flyBall(g, *step, t, kSeed, i).frames);
+            l.frames.push_back(flyBall(flyer, t, kSeed, i).frames);
         }
     }
     return l;
@@ -105,7 +106,7 @@ void BM_StatsEngine(benchmark::State& state) {
     req.balls = 20000;
     req.seed = kSeed;
     req.threads = static_cast<int>(state.range(1));
-    for (auto _ : state) benchmark::DoNotOptimize(runStats(req).totals);
+    for (auto _ : state) benchmark::DoNotOptimize(runStats(req).tally.totals);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(req.balls));
     state.SetLabel(std::string(kBoards[state.range(0)]) + ", threads " + std::to_string(req.threads));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/launch.h"
 #include "app/game.h"
 #include "board/layout_file.h"
 #include "core/random.h"
@@ -110,16 +111,6 @@ const std::vector<NailTable>& exampleLayouts() {
     return layouts;
 }
 
-// A game with a ball just launched as a player would launch it: the sweep stopped at a random
-// point of its period, then the launch's own draws.
-void launched(Game& g, const NailTable& layout, Rng& rng) {
-    startWithoutKit(g, layout);
-    g.shooter.phase = kShooterStartPhase + rng.random(239);
-    sweepShooter(g.shooter);
-    launchBall(g.shooter, g.ball, rng);
-    g.shooter.moving = 0;
-}
-
 // A board with nails at the given places, in slots 0, 1, ...
 Game boardWith(std::initializer_list<Nail> nails) {
     NailTable t{};
@@ -147,8 +138,7 @@ constexpr double kStill = -kGravity;
 TEST(FastStep, WholeFlightsMatchTheScanOnTheExampleBoards) {
     static Game g;
     for (uint64_t i = 0; i < 240; ++i) {
-        Rng rng = Rng::forBall(7, i);
-        launched(g, exampleLayouts()[i % exampleLayouts().size()], rng);
+        launchPlayerBall(g, context(), exampleLayouts()[i % exampleLayouts().size()], 7, i);
         ASSERT_TRUE(sameFlight(g, 3000)) << "launch " << i;
     }
 }
@@ -158,8 +148,7 @@ TEST(FastStep, WholeFlightsMatchTheScanOnTheExampleBoards) {
 TEST(FastStep, TenThousandLaunchesMatchTheScan) {
     static Game g;
     for (uint64_t i = 0; i < 10000; ++i) {
-        Rng rng = Rng::forBall(11, i);
-        launched(g, exampleLayouts()[i % exampleLayouts().size()], rng);
+        Rng rng = launchPlayerBall(g, context(), exampleLayouts()[i % exampleLayouts().size()], 11, i);
         int skip = rng.random(160);
         for (int f = 0; f < skip && g.ball.active == 1; ++f) flightFrame(g, false);
         if (g.ball.active != 1) continue;
@@ -308,8 +297,7 @@ TEST(FastStep, OddTablesMatchTheScan) {
 
 TEST(FastStep, TablesChangedBetweenFramesAreSeen) {
     static Game g;
-    Rng rng = Rng::forBall(19, 0);
-    launched(g, exampleLayouts()[0], rng);
+    launchPlayerBall(g, context(), exampleLayouts()[0], 19, 0);
     // A nail appears under the ball, then the one it rests on goes, then walls and pockets move.
     EXPECT_TRUE(sameFlight(g, 400, [](Game& game, long f) {
         if (f == 10)
@@ -338,8 +326,7 @@ TEST(FastStep, RecordingPositionsLeavesTheFlightAlone) {
     std::vector<uint64_t> counts(kBoardWidth * kBoardHeight);
     std::vector<uint64_t> expected(kBoardWidth * kBoardHeight);
     for (uint64_t i = 0; i < 30; ++i) {
-        Rng rng = Rng::forBall(23, i);
-        launched(g, exampleLayouts()[i % exampleLayouts().size()], rng);
+        launchPlayerBall(g, context(), exampleLayouts()[i % exampleLayouts().size()], 23, i);
         plain = g;
         context().heat = counts.data();
         while (g.ball.active == 1) flightFrame(g, false);
@@ -363,8 +350,7 @@ TEST(FastStep, TheBounceLogNamesTheNailsAFlightNeeds) {
     static BounceLog expected;
     int bounced = 0;
     for (uint64_t i = 0; i < 40; ++i) {
-        Rng rng = Rng::forBall(29, i);
-        launched(start, exampleLayouts()[i % exampleLayouts().size()], rng);
+        launchPlayerBall(start, context(), exampleLayouts()[i % exampleLayouts().size()], 29, i);
         g = start;
         plain = start;
         log = BounceLog{};

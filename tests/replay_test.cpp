@@ -10,9 +10,9 @@
 
 #include "core/random.h"
 #include "platform/headless_kit.h"
-#include "tools/game_json.h"
 #include "tools/replay.h"
 #include "tools/replay_random.h"
+#include "tools/report/replay_json.h"
 #include "tools/script.h"
 
 namespace pel {

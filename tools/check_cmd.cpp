@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "analysis/check.h"
 #include "board/layout_file.h"
-#include "tools/check.h"
 #include "tools/commands.h"
+#include "tools/report/check_report.h"
 
 namespace pel {
 

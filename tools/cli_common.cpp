@@ -1,5 +1,6 @@
 // What every sub-command of pelmora-sim shares: reading a --layout, a --seed, the default
-// thread count, the progress line on a terminal and the printing of the report.
+// thread count, the progress line on a terminal, a picture's failure and the printing of the
+// report.
 #include <unistd.h>
 
 #include <charconv>
@@ -7,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/blocks.h"
 #include "board/layout_file.h"
 #include "tools/commands.h"
-#include "tools/stats.h"
 
 namespace pel {
 
@@ -61,6 +62,12 @@ Progress terminalProgress(uint64_t total, const char* unit) {
 
 void endProgress(const Progress& progress) {
     if (progress.terminal) std::fprintf(stderr, "\r\033[K");
+}
+
+int pictureStatus(bool written, const char* flag, const std::string& error) {
+    if (written) return 0;
+    std::fprintf(stderr, "pelmora-sim: %s: %s\n", flag, error.c_str());
+    return 1;
 }
 
 bool printReport(const std::string& text) {

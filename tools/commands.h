@@ -44,6 +44,10 @@ void endProgress(const Progress& progress);
 // stage at the start of the line.
 void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds, const char* stage = "");
 
+// A picture that cannot be written is a failure while running: said on stderr naming the flag,
+// exit status 1, and the report is printed all the same. 0 when written.
+int pictureStatus(bool written, const char* flag, const std::string& error);
+
 // Prints the report (text or JSON) on stdout; false when it could not be written.
 bool printReport(const std::string& text);
 

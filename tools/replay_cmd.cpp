@@ -9,8 +9,8 @@
 
 #include "platform/headless_kit.h"
 #include "tools/commands.h"
-#include "tools/game_json.h"
 #include "tools/replay.h"
+#include "tools/report/replay_json.h"
 
 namespace pel {
 

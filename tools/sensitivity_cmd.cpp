@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "analysis/sensitivity.h"
 #include "tools/commands.h"
-#include "tools/sensitivity.h"
+#include "tools/picture/sensitivity_map.h"
+#include "tools/report/sensitivity_report.h"
 
 namespace pel {
 
@@ -43,10 +45,7 @@ int sensitivity(const Options& o) {
 
     int status = 0;
     std::string error;
-    if (!o.png.empty() && !writeSensitivityPicture(run, o.png, error)) {
-        std::fprintf(stderr, "pelmora-sim: --png: %s\n", error.c_str());
-        status = 1;
-    }
+    if (!o.png.empty()) status = pictureStatus(writeSensitivityPicture(run, o.png, error), "--png", error);
     std::string report =
         o.json ? sensitivityJson(o.layout, req.seed, run).dump() + "\n" : sensitivityText(o.layout, req.seed, run);
     return printReport(report) ? status : 1;

@@ -3,11 +3,17 @@
 #include <cstdio>
 #include <memory>
 
+#include "analysis/compare.h"
+#include "analysis/launch.h"
+#include "analysis/stats.h"
 #include "tools/commands.h"
-#include "tools/compare.h"
-#include "tools/heatmap.h"
-#include "tools/phase_report.h"
-#include "tools/stats.h"
+#include "tools/picture/diff_heatmap.h"
+#include "tools/picture/heatmap.h"
+#include "tools/picture/phase_chart.h"
+#include "tools/report/compare_report.h"
+#include "tools/report/numfmt.h"
+#include "tools/report/phase_report.h"
+#include "tools/report/stats_report.h"
 
 namespace pel {
 
@@ -26,14 +32,6 @@ struct Options {
     int byPhase = 0;
     std::string plot;
 };
-
-// A picture that cannot be written is a failure while running: said on stderr, exit status 1,
-// and the report is printed all the same.
-int pictureStatus(bool written, const char* flag, const std::string& error) {
-    if (written) return 0;
-    std::fprintf(stderr, "pelmora-sim: %s: %s\n", flag, error.c_str());
-    return 1;
-}
 
 int compareStats(const Options& o, uint64_t seed, const NailTable& a) {
     CompareRequest req{};
@@ -81,7 +79,8 @@ int stats(const Options& o) {
 
     int status = 0;
     std::string error;
-    if (req.heatmap) status |= pictureStatus(writeHeatmap(run.heat, req.layout, o.heatmap, error), "--heatmap", error);
+    if (req.heatmap)
+        status |= pictureStatus(writeHeatmap(run.tally.heat, req.layout, o.heatmap, error), "--heatmap", error);
     if (!o.plot.empty()) status |= pictureStatus(writePhasePlot(run, seed, o.plot, error), "--plot", error);
     std::string report;
     if (o.json) {
@@ -112,8 +111,9 @@ void addStatsCommand(CLI::App& app, Command& run) {
                     "Second layout B, flown over the same balls: per pocket the difference B - A with a paired "
                     "95% interval, * where it excludes zero");
     cmd->add_option("--by-phase", o->byPhase,
-                    "Also split the balls into K equal bins of the shooter's x at launch (245 to 395) and give "
-                    "each bin's pocket shares")
+                    "Also split the balls into K equal bins of the shooter's x at launch (" +
+                        fmtDouble(launchLine().left) + " to " + fmtDouble(launchLine().right) +
+                        ") and give each bin's pocket shares")
         ->check(CLI::Range(1, kMaxPhaseBins));
     cmd->add_option("--plot", o->plot, "With --by-phase: write a PNG chart of the bins' shares (stacked bars)");
     cmd->callback([o, &run] { run = [o] { return stats(*o); }; });

@@ -3,7 +3,7 @@
 
 #include "app/game.h"
 #include "core/random.h"
-#include "tools/numfmt.h"
+#include "tools/report/numfmt.h"
 
 namespace pel {
 

@@ -1,5 +1,6 @@
 // Running pelmora-sim as a program from a test: exit status, stdout, and stderr (sent to a
-// file, so that it is never a terminal and no progress line appears).
+// file, so that it is never a terminal and no progress line appears); and the checks that every
+// sub-command's tests make alike.
 #pragma once
 
 #include <sys/wait.h>
@@ -10,8 +11,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace simrun {
 
@@ -49,6 +52,43 @@ inline Result sim(const std::string& args) {
     r.err = readFile(errPath);
     std::remove(errPath.c_str());
     return r;
+}
+
+// The report of "ARGS --json", which must exit with expectedStatus and print nothing on stderr
+// (no progress line when stderr is not a terminal).
+inline nlohmann::json runJson(const std::string& args, int expectedStatus = 0) {
+    Result r = sim(args + " --json");
+    EXPECT_EQ(r.status, expectedStatus) << args << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << args;
+    return nlohmann::json::parse(r.out);
+}
+
+// The report without what depends on the machine (time, threads).
+inline nlohmann::json machineFree(nlohmann::json j) {
+    for (const char* k : {"threads", "seconds", "balls_per_second"}) j.erase(k);
+    return j;
+}
+
+// Unusable input: exit 2, nothing on stdout, and a message on stderr that names what was wrong.
+struct BadInput {
+    std::string args;
+    std::string named;  // the flag, file or sub-command the message must name
+};
+inline void expectBadInput(const std::vector<BadInput>& cases) {
+    for (const BadInput& c : cases) {
+        Result r = sim(c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+// "ARGS --help" exits 0 with a usage that mentions each of mentions.
+inline void expectHelp(const std::string& args, const std::vector<std::string>& mentions = {}) {
+    Result r = sim(args + " --help");
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_NE(r.out.find("Usage"), std::string::npos) << args;
+    for (const std::string& m : mentions) EXPECT_NE(r.out.find(m), std::string::npos) << args << ": " << m;
 }
 
 // The width and height a PNG file declares, or 0 x 0 when it is not a PNG.

@@ -1,15 +1,14 @@
-// check: the facts about a layout that a designer should know before playing it. The table is
-// looked at as read from the file (before the game's culling), and a short stats run looks for
-// balls that never leave the board.
+// The check experiment: the facts about a layout that a designer should know before playing
+// it. The table is looked at as read from the file (before the game's culling), and a short
+// stats run looks for balls that never leave the board.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "tools/stats.h"
+#include "analysis/stats.h"
 
 namespace pel {
 
@@ -42,7 +41,8 @@ struct CheckRequest {
     uint64_t balls;  // 0: no stats run
     uint64_t seed;
     int threads;
-    int64_t frameCap;  // stepped frames after which a ball counts as stuck
+    int64_t frameCap;                           // stepped frames after which a ball counts as stuck
+    const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
 };
 
 struct CheckReport {
@@ -51,15 +51,13 @@ struct CheckReport {
     uint64_t seed;
     int64_t frameCap;
     double seconds;  // of the stats run
+    bool cancelled;  // the stats run stopped early: its stuck balls are those of the blocks done
 };
 
 // The findings about the table alone.
 std::vector<Finding> tableFindings(const NailTable& raw);
 
 // The table's findings and the stuck balls of a stats run over the culled layout.
-CheckReport runCheck(const CheckRequest& request, const StatsProgress& progress = {});
-
-std::string checkText(const std::string& layoutPath, const CheckReport& report);
-nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckReport& report);
+CheckReport runCheck(const CheckRequest& request, const RunProgress& progress = {});
 
 }  // namespace pel

@@ -1,6 +1,6 @@
 // The colour scales and the label canvas. Labels fall back to the kit's default font, and to no
 // text at all, when no font can be made: a picture without words still shows its colours.
-#include "tools/picture.h"
+#include "tools/picture/picture.h"
 
 #include <algorithm>
 #include <cmath>

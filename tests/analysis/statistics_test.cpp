@@ -1,12 +1,12 @@
-// The stats report's intervals: Wilson's score interval while every ball visits a pocket at most
+// The engine's intervals: Wilson's score interval while every ball visits a pocket at most
 // once, the normal interval of a mean once some ball visits it again; the paired difference of
-// two layouts; the bins of the sweep.
+// two layouts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "tools/stats.h"
+#include "analysis/statistics.h"
 
 namespace pel {
 namespace {
@@ -62,16 +62,6 @@ TEST(PairedDifference, MeanWithTheIntervalOfThePerBallDifferences) {
     EXPECT_EQ(all.low, -1.0);
     EXPECT_EQ(all.high, -1.0);
     EXPECT_TRUE(all.significant);
-}
-
-TEST(PhaseBin, EqualBinsOfTheSweepEndsIncluded) {
-    EXPECT_EQ(phaseBin(245.0, 4), 0);
-    EXPECT_EQ(phaseBin(282.49999999999994, 4), 0);
-    EXPECT_EQ(phaseBin(282.5, 4), 1);  // a border belongs to the bin on its right
-    EXPECT_EQ(phaseBin(320.0, 4), 2);
-    EXPECT_EQ(phaseBin(395.0, 4), 3);  // the right end is in the last bin
-    EXPECT_EQ(phaseBin(244.0, 4), 0);
-    EXPECT_EQ(phaseBin(320.0, 1), 0);
 }
 
 }  // namespace

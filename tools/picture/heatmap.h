@@ -1,13 +1,14 @@
 // The picture of where the balls went: how often a ball's centre was on each pixel, log-scaled
-// onto a perceptual colour scale, with the board's nails and walls drawn over it; and the
-// picture of how that changed from one layout to another.
+// onto a perceptual colour scale, with the board's nails and walls drawn over it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "board/nails.h"
+#include "platform/headless_kit.h"
 
 namespace pel {
 
@@ -22,14 +23,20 @@ uint32_t heatColour(uint64_t count, uint64_t most);
 bool writeHeatmap(const std::vector<uint64_t>& counts, const NailTable& layout, const std::string& path,
                   std::string& error);
 
-// The colour of a pixel whose count went up by d from one layout to the other (d may be
-// negative), on the diverging scale, log-scaled symmetrically; |d| of most and above takes the
-// ends of the scale, 0 is black.
-uint32_t diffColour(int64_t d, uint64_t most);
-
-// The difference of two layouts' pictures over the same balls, b - a, with the nails of both:
-// those they share in white, those only one of them has ringed in its colour, and a key.
-bool writeDiffHeatmap(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b, const NailTable& layoutA,
-                      const NailTable& layoutB, const std::string& path, std::string& error);
+// Paints a 640 x 480 picture whose pixel i (row by row) has colour colourAt(i), black left
+// unpainted: runs of one colour along each row, one box each.
+template <typename ColourAt>
+void paintRows(Canvas& canvas, ColourAt colourAt) {
+    for (int y = 0; y < kBoardHeight; ++y) {
+        int x = 0;
+        while (x < kBoardWidth) {
+            uint32_t c = colourAt(static_cast<size_t>(y) * kBoardWidth + x);
+            int end = x + 1;
+            while (end < kBoardWidth && colourAt(static_cast<size_t>(y) * kBoardWidth + end) == c) ++end;
+            if (c != 0) canvas.drawBox(x, y, end, y + 1, c, true);
+            x = end;
+        }
+    }
+}
 
 }  // namespace pel

@@ -1,82 +1,21 @@
-// The density picture. Counts span many orders of magnitude (the launch point against a path
-// taken once), so they are log-scaled: rare paths stay visible. The top of the scale is a high
-// percentile rather than the largest count, so that a stuck ball's few pixels do not dim the rest.
-// A difference of two pictures is log-scaled the same way on both sides of zero.
-#include "tools/heatmap.h"
+// The difference of two density pictures over the same balls, log-scaled as the density
+// picture is, the same way on both sides of zero.
+#include "tools/picture/diff_heatmap.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/headless_kit.h"
 #include "render/board_draw.h"
 #include "sim/walls.h"
-#include "tools/picture.h"
+#include "tools/picture/heatmap.h"
+#include "tools/picture/picture.h"
 
 namespace pel {
-
-namespace {
-
-constexpr double kTopShare = 0.998;  // of the visited pixels, the share below the top colour
-
-// Runs of one colour along each row, one box each.
-template <typename ColourAt>
-void paintRows(Canvas& canvas, ColourAt colourAt) {
-    for (int y = 0; y < kBoardHeight; ++y) {
-        int x = 0;
-        while (x < kBoardWidth) {
-            uint32_t c = colourAt(static_cast<size_t>(y) * kBoardWidth + x);
-            int end = x + 1;
-            while (end < kBoardWidth && colourAt(static_cast<size_t>(y) * kBoardWidth + end) == c) ++end;
-            if (c != 0) canvas.drawBox(x, y, end, y + 1, c, true);
-            x = end;
-        }
-    }
-}
-
-}  // namespace
-
-uint64_t scaleTop(const std::vector<uint64_t>& counts) {
-    std::vector<uint64_t> seen;
-    for (uint64_t c : counts) {
-        if (c != 0) seen.push_back(c);
-    }
-    if (seen.empty()) return 0;
-    auto at = seen.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(seen.size() - 1) * kTopShare);
-    std::nth_element(seen.begin(), at, seen.end());
-    return *at;
-}
-
-uint32_t heatColour(uint64_t count, uint64_t most) {
-    if (count == 0 || most == 0) return 0x000000;
-    return sequentialColour(std::log1p(static_cast<double>(count)) / std::log1p(static_cast<double>(most)));
-}
 
 uint32_t diffColour(int64_t d, uint64_t most) {
     if (d == 0 || most == 0) return 0x000000;
     double t = std::log1p(static_cast<double>(d < 0 ? -d : d)) / std::log1p(static_cast<double>(most));
     return divergingColour(d < 0 ? -t : t);
-}
-
-bool writeHeatmap(const std::vector<uint64_t>& counts, const NailTable& layout, const std::string& path,
-                  std::string& error) {
-    HeadlessKit kit(false);
-    if (!kit.ok()) {
-        error = "cannot start the headless kit: " + kit.error();
-        return false;
-    }
-    kit.clearScreen();
-    kit.canvas().setBlendMode(0, 0);
-    uint64_t most = scaleTop(counts);
-    if (!counts.empty()) paintRows(kit.canvas(), [&](size_t i) { return heatColour(counts[i], most); });
-    NailTable board = layout;
-    cullNails(board);
-    drawNailsAndWalls(board, startWalls(), kit.canvas());
-    if (!kit.savePng(path.c_str())) {
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
 }
 
 bool writeDiffHeatmap(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b, const NailTable& layoutA,

@@ -1,5 +1,5 @@
 // Members in the documented order, so the output reads as the contract shows it.
-#include "tools/game_json.h"
+#include "tools/report/replay_json.h"
 
 namespace pel {
 

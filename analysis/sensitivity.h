@@ -1,14 +1,13 @@
-// Which nails matter: for every nail, the layout without it over the same balls as the full
-// layout, and how far each pocket's share moves.
+// The sensitivity experiment: which nails matter. For every nail, the layout without it over
+// the same balls as the full layout, and how far each pocket's share moves.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "tools/stats.h"
+#include "analysis/totals.h"
 
 namespace pel {
 
@@ -20,6 +19,7 @@ struct SensitivityRequest {
     // Fly every ball again for every nail, not only the balls that bounced off it. Slow, and
     // gives the same figures: it is there to show that the shortcut is exact.
     bool everyBall;
+    const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
 };
 
 // Differences are without the nail - with it, per ball.
@@ -28,8 +28,7 @@ struct NailEffect {
     int32_t x, y;
     uint64_t touched;  // balls that bounced off this nail in the full layout
     uint64_t changed;  // balls whose pocket visits differ without it
-    PairedSum pockets[kPocketCount];
-    PairedSum noPocket;
+    PocketDifferences diff;
     int pocket;  // the pocket whose share moves most (lowest on ties); -1 when none moves
 };
 
@@ -39,6 +38,9 @@ struct SensitivityRun {
     uint64_t flights;               // balls flown, the full layout's included
     int threads;
     double seconds;  // wall-clock time of all the flights
+    // Stopped early: the figures cover only the blocks done (and the nails are empty when the
+    // full layout's flights were not all done).
+    bool cancelled;
 };
 
 // stage 0 flies the full layout (total: the balls), stage 1 the layouts without one nail each
@@ -48,18 +50,12 @@ using SensitivityProgress = std::function<void(int stage, uint64_t done, uint64_
 // Flies the full layout once, noting for every ball the nails it bounced off; then for every
 // nail flies again only those balls without it. A ball that never bounced off a nail flies the
 // same without it (the collision resolves only the touching nail in the highest slot, so taking
-// away any other changes nothing), so its outcome is known without flying it. Everything but the
-// time depends only on the layout, the ball count and the seed.
+// away any other changes nothing), so its outcome is known without flying it. Unless
+// cancelled, everything but the time and the threads depends only on the layout, the ball
+// count and the seed.
 SensitivityRun runSensitivity(const SensitivityRequest& request, const SensitivityProgress& progress = {});
 
 // A nail's effect: the change of its pocket's share, with its paired interval.
 Difference nailEffect(const NailEffect& nail, uint64_t balls);
-
-std::string sensitivityText(const std::string& layoutPath, uint64_t seed, const SensitivityRun& run);
-nlohmann::ordered_json sensitivityJson(const std::string& layoutPath, uint64_t seed, const SensitivityRun& run);
-
-// The board with every nail coloured by its effect on a sequential scale, with a key. false
-// (with why in error) when it cannot be drawn or written.
-bool writeSensitivityPicture(const SensitivityRun& run, const std::string& path, std::string& error);
 
 }  // namespace pel

@@ -1,84 +1,18 @@
-// The by-phase report. The sweep is a cosine, so equal bins of x hold unequal numbers of balls:
-// the shooter lingers at the ends of its path, and the outer bins get the most launches. Every
-// share is of the bin's own balls.
-#include "tools/phase_report.h"
+// The by-phase chart. Every share is of the bin's own balls, so every bar is as high as its
+// balls' visits per ball, 100 % when no ball visits two pockets.
+#include "tools/picture/phase_chart.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
-#include "tools/numfmt.h"
-#include "tools/picture.h"
+#include "analysis/launch.h"
+#include "analysis/phases.h"
+#include "analysis/statistics.h"
+#include "tools/picture/picture.h"
+#include "tools/report/numfmt.h"
 
 namespace pel {
-
-double binLeft(int bin, int bins) { return kSweepLeft + (kSweepRight - kSweepLeft) * bin / bins; }
-double binRight(int bin, int bins) { return kSweepLeft + (kSweepRight - kSweepLeft) * (bin + 1) / bins; }
-
-namespace {
-
-double share(uint64_t count, uint64_t balls) {
-    return balls == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(balls);
-}
-
-}  // namespace
-
-std::string phaseText(const StatsRun& run) {
-    int bins = static_cast<int>(run.phases.size());
-    std::string out;
-    auto line = [&](const std::string& s) { out += s + "\n"; };
-    line("by launch position: " + std::to_string(bins) + " equal bins of the shooter's x over [245, 395];");
-    line("each share is of the balls launched from that bin (the outer bins get the most: the sweep");
-    line("is slowest at its ends)");
-    line("");
-    line("bin  x from   x to     balls     pocket  count     share                  95% interval");
-    for (int b = 0; b < bins; ++b) {
-        const StatsTotals& t = run.phases[static_cast<size_t>(b)];
-        std::string head = padTo(std::to_string(b), 5) + padTo(fmtDouble(binLeft(b, bins)), 9) +
-                           padTo(fmtDouble(binRight(b, bins)), 9) + padTo(std::to_string(t.balls), 10);
-        std::string blank(head.size(), ' ');
-        for (int i = 0; i < kPocketCount; ++i) {
-            std::string row =
-                (i == 0 ? head : blank) + padTo(std::to_string(i), 8) + padTo(std::to_string(t.visits[i]), 10);
-            if (t.balls == 0) {
-                row += "-";
-            } else {
-                Interval ci = shareInterval(t.visits[i], t.visitSquares[i], t.balls);
-                row +=
-                    padTo(fmtDouble(share(t.visits[i], t.balls)), 23) + fmtInterval(ci.low, ci.high) + "  " + ci.method;
-            }
-            line(row);
-        }
-        line(blank + padTo("none", 8) + std::to_string(t.noPocket));
-    }
-    return out;
-}
-
-nlohmann::ordered_json phaseJson(const StatsRun& run) {
-    using J = nlohmann::ordered_json;
-    int bins = static_cast<int>(run.phases.size());
-    J out = J::array();
-    for (int b = 0; b < bins; ++b) {
-        const StatsTotals& t = run.phases[static_cast<size_t>(b)];
-        J pockets = J::array();
-        for (int i = 0; i < kPocketCount; ++i) {
-            if (t.balls == 0) {
-                pockets.push_back(J{{"count", 0}, {"share", nullptr}, {"ci95", nullptr}, {"interval", nullptr}});
-                continue;
-            }
-            Interval ci = shareInterval(t.visits[i], t.visitSquares[i], t.balls);
-            pockets.push_back(J{{"count", t.visits[i]},
-                                {"share", share(t.visits[i], t.balls)},
-                                {"ci95", J::array({ci.low, ci.high})},
-                                {"interval", ci.method}});
-        }
-        out.push_back(J{{"bin", b},
-                        {"x", J::array({binLeft(b, bins), binRight(b, bins)})},
-                        {"balls", t.balls},
-                        {"pockets", pockets},
-                        {"no_pocket", t.noPocket}});
-    }
-    return out;
-}
 
 namespace {
 
@@ -122,12 +56,13 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
         most = std::max(most, std::ceil(stack * 10.0 - 1e-9) / 10.0);
     }
     auto yOf = [&](double s) { return kBottom - static_cast<int>(std::lround(s / most * (kBottom - kTop))); };
+    const LaunchLine& sweep = launchLine();
     auto xOf = [&](double x) {
-        return kLeft + static_cast<int>(std::lround((x - kSweepLeft) / (kSweepRight - kSweepLeft) * (kRight - kLeft)));
+        return kLeft + static_cast<int>(std::lround((x - sweep.left) / (sweep.right - sweep.left) * (kRight - kLeft)));
     };
 
-    std::string title = "Pocket shares by launch position: " + std::to_string(run.totals.balls) + " balls, seed " +
-                        std::to_string(seed);
+    std::string title = "Pocket shares by launch position: " + std::to_string(run.tally.totals.balls) +
+                        " balls, seed " + std::to_string(seed);
     pic.text((kBoardWidth - pic.textWidth(title)) / 2, 12, title, kInk);
 
     // Grid lines and the share axis, every 10 % (every 20 % above 100 %).
@@ -170,10 +105,12 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
     // The position axis: the bins' edges, as many as fit without touching.
     canvas.drawLine(kLeft, kBottom, kRight, kBottom, kInk, 1);
     canvas.drawLine(kLeft, kTop, kLeft, kBottom, kInk, 1);
+    // An edge label is the x of the edge to a tenth: the right end with a tenth is as wide as any.
+    const std::string widest = fmtDouble(sweep.right) + ".5";
     int every = 1;
-    while (every < bins && pic.textWidth("395.5") + 8 > slot * every) ++every;
+    while (every < bins && pic.textWidth(widest) + 8 > slot * every) ++every;
     for (int e = 0; e <= bins; e += every) {
-        double x = e == bins ? kSweepRight : binLeft(e, bins);
+        double x = e == bins ? sweep.right : binLeft(e, bins);
         int px = xOf(x);
         canvas.drawLine(px, kBottom, px, kBottom + 4, kInk, 1);
         std::string label = fmtDouble(std::round(x * 10.0) / 10.0);
@@ -182,11 +119,12 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
     // Each bin's ball count at its centre, where it fits between the edge labels.
     for (int b = 0; b < bins; ++b) {
         std::string count = "n " + std::to_string(run.phases[static_cast<size_t>(b)].balls);
-        if (every != 1 || pic.textWidth(count) + pic.textWidth("395.5") + 10 > slot) continue;
+        if (every != 1 || pic.textWidth(count) + pic.textWidth(widest) + 10 > slot) continue;
         int px = (xOf(binLeft(b, bins)) + xOf(binRight(b, bins))) / 2;
         pic.text(px - pic.textWidth(count) / 2, kBottom + 7, count, 0x808080);
     }
-    std::string axis = "shooter x at launch (px): left end of the sweep 245, right end 395";
+    std::string axis = "shooter x at launch (px): left end of the sweep " + fmtDouble(sweep.left) + ", right end " +
+                       fmtDouble(sweep.right);
     pic.text((kLeft + kRight - pic.textWidth(axis)) / 2, kBottom + 12 + h, axis, kInk);
     std::string note = "shares of each bin's own balls (n of them); the numbers on the bars are percent";
     pic.text((kLeft + kRight - pic.textWidth(note)) / 2, kBottom + 16 + 2 * h, note, 0x606060);

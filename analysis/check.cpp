@@ -1,0 +1,153 @@
+// The layout check. Every finding is a plain fact of the table or of a flight, said in the
+// game's own terms: what the game will do with it, not a judgement of the design (a staggered
+// field has nails too close to pass between by design; check says so, and leaves it there).
+#include "analysis/check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace pel {
+
+namespace {
+
+bool offBoard(const Nail& n) { return n.x < 0 || n.x > kBoardWidth || n.y < 0 || n.y > kBoardHeight; }
+
+std::array<int32_t, 2> at(const Nail& n) { return {n.x, n.y}; }
+
+Finding finding(const char* kind, std::vector<int> slots, std::vector<std::array<int32_t, 2>> positions) {
+    Finding f;
+    f.kind = kind;
+    f.slots = std::move(slots);
+    f.positions = std::move(positions);
+    return f;
+}
+
+// The nails near where a stuck ball was held, in slot order.
+Finding stuckNear(const NailTable& culled, const StuckBall& ball) {
+    Finding f;
+    f.kind = "stuck";
+    for (int i = 0; i < kNailSlots; ++i) {
+        const Nail& n = culled.slot[i];
+        if (n.active != 1) continue;
+        double dx = n.x - ball.endX;
+        double dy = n.y - ball.endY;
+        if (dx * dx + dy * dy <= kStuckNear * kStuckNear) {
+            f.slots.push_back(i);
+            f.positions.push_back(at(n));
+        }
+    }
+    return f;
+}
+
+}  // namespace
+
+std::vector<Finding> tableFindings(const NailTable& raw) {
+    std::vector<Finding> out;
+    for (int i = 0; i < kNailSlots; ++i) {
+        const Nail& n = raw.slot[i];
+        if (n.active != 0 && n.active != 1) {
+            Finding f = finding("odd_active", {i}, {at(n)});
+            f.active = n.active;
+            out.push_back(f);
+        }
+    }
+    for (int i = 0; i < kNailSlots; ++i) {
+        const Nail& n = raw.slot[i];
+        if (n.active == 1 && offBoard(n)) out.push_back(finding("off_board", {i}, {at(n)}));
+    }
+    // The rest is about the nails the ball meets: those that stay after the culling.
+    NailTable culled = raw;
+    cullNails(culled);
+    std::vector<bool> grouped(kNailSlots, false);
+    for (int i = 0; i < kNailSlots; ++i) {
+        const Nail& n = culled.slot[i];
+        if (n.active != 1 || grouped[static_cast<size_t>(i)]) continue;
+        Finding f = finding("duplicate", {i}, {at(n)});
+        for (int j = i + 1; j < kNailSlots; ++j) {
+            const Nail& m = culled.slot[j];
+            if (m.active == 1 && m.x == n.x && m.y == n.y) {
+                f.slots.push_back(j);
+                f.positions.push_back(at(m));
+                grouped[static_cast<size_t>(j)] = true;
+            }
+        }
+        if (f.slots.size() > 1) out.push_back(f);
+    }
+    // On-board coordinates are at most 640 apart, so the squared distance is an exact integer;
+    // 45.3^2 = 2052.09 lies between two integers, so < and <= agree.
+    const double gap2 = kPassGap * kPassGap;
+    std::vector<Finding::Pair> pairs;
+    int group[kNailSlots];
+    for (int i = 0; i < kNailSlots; ++i) group[i] = i;
+    auto root = [&](int i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (int i = 0; i < kNailSlots; ++i) {
+        const Nail& n = culled.slot[i];
+        if (n.active != 1) continue;
+        for (int j = i + 1; j < kNailSlots; ++j) {
+            const Nail& m = culled.slot[j];
+            if (m.active != 1 || (m.x == n.x && m.y == n.y)) continue;
+            int64_t dx = int64_t{m.x} - n.x;
+            int64_t dy = int64_t{m.y} - n.y;
+            int64_t d2 = dx * dx + dy * dy;
+            if (static_cast<double>(d2) < gap2) {
+                pairs.push_back(Finding::Pair{i, j, std::sqrt(static_cast<double>(d2))});
+                group[root(j)] = root(i);
+            }
+        }
+    }
+    // One finding per linked group, in the order of its lowest slot.
+    std::map<int, size_t> byRoot;
+    std::vector<Finding> walls;
+    for (const Finding::Pair& p : pairs) {
+        auto [it, fresh] = byRoot.emplace(root(p.a), walls.size());
+        if (fresh) walls.push_back(finding("too_close", {}, {}));
+        walls[it->second].pairs.push_back(p);
+    }
+    for (Finding& f : walls) {
+        for (const Finding::Pair& p : f.pairs) {
+            f.slots.push_back(p.a);
+            f.slots.push_back(p.b);
+        }
+        std::sort(f.slots.begin(), f.slots.end());
+        f.slots.erase(std::unique(f.slots.begin(), f.slots.end()), f.slots.end());
+        for (int slot : f.slots) f.positions.push_back(at(culled.slot[slot]));
+        out.push_back(f);
+    }
+    return out;
+}
+
+CheckReport runCheck(const CheckRequest& req, const RunProgress& progress) {
+    CheckReport report{};
+    report.findings = tableFindings(req.raw);
+    report.balls = req.balls;
+    report.seed = req.seed;
+    report.frameCap = req.frameCap;
+    if (req.balls == 0) return report;
+
+    StatsRequest stats{};
+    stats.layout = req.raw;
+    cullNails(stats.layout);
+    stats.balls = req.balls;
+    stats.seed = req.seed;
+    stats.threads = req.threads;
+    stats.frameCap = req.frameCap;
+    stats.cancel = req.cancel;
+    StatsRun run = runStats(stats, progress);
+    report.seconds = run.seconds;
+    report.cancelled = run.cancelled;
+    // One finding per set of nails that hold balls, in the order of their first ball.
+    std::map<std::vector<int>, size_t> bySlots;
+    for (const StuckBall& b : run.tally.stuckBalls) {
+        Finding near = stuckNear(stats.layout, b);
+        auto [it, fresh] = bySlots.emplace(near.slots, report.findings.size());
+        if (fresh) report.findings.push_back(near);
+        report.findings[it->second].balls.push_back(b);
+    }
+    return report;
+}
+
+}  // namespace pel

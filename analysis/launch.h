@@ -1,0 +1,58 @@
+// The player's launch and a ball's whole flight: the one place where the engine drives the
+// game's frames for its balls, and where the step's recording of nail bounces and of substep
+// positions is switched on and off around a flight.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/game.h"
+#include "core/random.h"
+#include "sim/fast_step.h"
+
+namespace pel {
+
+// A ball still in flight after this many stepped frames is stuck: it is removed and counted.
+inline constexpr int64_t kStuckFrames = 100000;
+
+// Where a player's launches start: the shooter's height, and the two ends of its sweep (centre
+// -+ amplitude), as the shooter's start values give them.
+struct LaunchLine {
+    double y;
+    double left, right;
+};
+const LaunchLine& launchLine();
+
+struct BallOutcome {
+    int32_t visits[kPocketCount];  // finished visits, and one for a visit open at the removal
+    int64_t frames;                // stepped frames of the flight
+    bool stuck;
+    double launchX, launchY;  // the ball as launched: at (launchX, launchY), with this velocity
+    double launchVx, launchVy;
+    double endX, endY;  // where the ball was when it was removed
+};
+
+// True when these visits (one count per pocket) are all zero.
+bool visitedNone(const int32_t* visits);
+
+// Ball number index of a run with this seed, up to its launch: a game started over layout, the
+// sweep stopped at a point of its period drawn uniformly, a launch frame with Space pressed.
+// Returns the ball's generator for the frames that follow.
+Rng launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index);
+
+// What one worker flies its balls with: a game and a step context of its own (large: on the
+// heap) and what its flights record while they fly. A flyer is used by one thread at a time.
+struct Flyer {
+    std::unique_ptr<Game> game = std::make_unique<Game>();
+    std::unique_ptr<StepContext> step = std::make_unique<StepContext>();
+    uint64_t* heat = nullptr;      // set: 640 x 480 counts of the ball's centre after every substep
+    BounceLog* bounces = nullptr;  // set: emptied, then the nails each flight bounces off
+};
+
+// Ball number index launched and flown with nothing pressed until it is removed, or until
+// frameCap stepped frames have run (then it is stuck). Depends only on layout, seed, index and
+// frameCap; the recording is on for this flight alone.
+BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index,
+                    int64_t frameCap = kStuckFrames);
+
+}  // namespace pel

@@ -1,0 +1,38 @@
+// The statistics of the engine's figures: a share of balls with its 95 % interval, and the
+// mean of paired per-ball differences with its 95 % interval.
+#pragma once
+
+#include <cstdint>
+
+namespace pel {
+
+// count per ball; 0 for no balls (a bin of the sweep that no launch fell into).
+double share(uint64_t count, uint64_t balls);
+
+// A 95 % interval for a pocket's share (visits per ball). With at most one visit per ball the
+// share is a proportion and the interval is Wilson's score interval; when some ball visited the
+// pocket more than once, it is the normal interval of a mean with the sample's own variance.
+struct Interval {
+    double low, high;
+    const char* method;  // "wilson" or "normal"
+};
+Interval shareInterval(uint64_t count, uint64_t squares, uint64_t balls);
+
+// A 95 % interval for a paired difference: one outcome (a pocket's visits, say) of the same
+// balls flown over two layouts, summed over the balls as d = b - a per ball.
+struct PairedSum {
+    int64_t sum;       // of d
+    uint64_t squares;  // of d * d
+};
+void addPaired(PairedSum& into, int64_t d);
+void addPaired(PairedSum& into, const PairedSum& from);
+
+// mean(d) with mean +- 1.96 sd / sqrt(n), sd the sample's own; exactly [0, 0] when no ball
+// changed. significant: the interval excludes zero.
+struct Difference {
+    double mean, low, high;
+    bool significant;
+};
+Difference pairedDifference(const PairedSum& s, uint64_t balls);
+
+}  // namespace pel

@@ -1,0 +1,139 @@
+// The check report. Every finding is said in the game's own terms: what the game will do with
+// it, with what a designer needs to find it again (slots, positions, the trace of a stuck ball).
+#include "tools/report/check_report.h"
+
+#include <algorithm>
+
+#include "tools/report/numfmt.h"
+
+namespace pel {
+
+namespace {
+
+constexpr size_t kListedPairs = 16;  // more are left to --json: a text line stays readable
+
+std::string position(const std::array<int32_t, 2>& p) {
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ")";
+}
+
+std::string slotList(const std::vector<int>& slots) {
+    std::string s;
+    for (size_t i = 0; i < slots.size(); ++i) s += (i == 0 ? "" : ", ") + std::to_string(slots[i]);
+    return s;
+}
+
+}  // namespace
+
+std::string checkText(const std::string& layoutPath, const CheckReport& r) {
+    std::string out;
+    auto line = [&](const std::string& s) { out += s + "\n"; };
+    const char* kinds[] = {"odd_active", "off_board", "duplicate", "too_close", "stuck"};
+    std::string counts;
+    for (const char* k : kinds) {
+        size_t n = 0;
+        for (const Finding& f : r.findings) n += f.kind == k ? 1 : 0;
+        counts += std::string(counts.empty() ? "" : ", ") + k + " " + std::to_string(n);
+    }
+    line("layout     " + layoutPath);
+    line("findings   " + std::to_string(r.findings.size()) + "   (" + counts + ")");
+    if (r.balls > 0) {
+        size_t stuck = 0;
+        size_t places = 0;
+        for (const Finding& f : r.findings) {
+            stuck += f.balls.size();
+            places += f.kind == "stuck" ? 1 : 0;
+        }
+        line("balls      " + std::to_string(r.balls) + " launched, seed " + std::to_string(r.seed) + "; " +
+             std::to_string(stuck) + " still in flight after " + std::to_string(r.frameCap) + " frames (stuck)" +
+             (stuck > 0 ? ", held at " + std::to_string(places) + (places == 1 ? " place" : " places") : ""));
+    } else {
+        line("balls      none launched (--balls 0): no search for stuck balls");
+    }
+    line("");
+    for (const Finding& f : r.findings) {
+        std::string where;
+        for (size_t i = 0; i < f.positions.size(); ++i) where += (i == 0 ? "" : ", ") + position(f.positions[i]);
+        if (f.kind == "odd_active") {
+            line("odd_active  slot " + slotList(f.slots) + " at " + where + ": active is " + std::to_string(f.active) +
+                 ", not 0 or 1; the slot holds no nail (never drawn or hit) and is never reused");
+        } else if (f.kind == "off_board") {
+            line("off_board   slot " + slotList(f.slots) + " at " + where + ": off the board (x 0 to " +
+                 std::to_string(kBoardWidth) + ", y 0 to " + std::to_string(kBoardHeight) +
+                 "); the game frees it in its first frame");
+        } else if (f.kind == "duplicate") {
+            line("duplicate   slots " + slotList(f.slots) + " at " + where.substr(0, where.find(')') + 1) +
+                 ": one place; the ball only ever meets slot " + std::to_string(f.slots.back()) + ", the highest");
+        } else if (f.kind == "too_close") {
+            double closest = f.pairs.front().distance;
+            int32_t x0 = f.positions[0][0], x1 = x0, y0 = f.positions[0][1], y1 = y0;
+            for (const Finding::Pair& p : f.pairs) closest = std::min(closest, p.distance);
+            for (const auto& p : f.positions) {
+                x0 = std::min(x0, p[0]);
+                x1 = std::max(x1, p[0]);
+                y0 = std::min(y0, p[1]);
+                y1 = std::max(y1, p[1]);
+            }
+            line("too_close   " + std::to_string(f.slots.size()) + " nails in x " + std::to_string(x0) + " to " +
+                 std::to_string(x1) + ", y " + std::to_string(y0) + " to " + std::to_string(y1) + ", linked by " +
+                 std::to_string(f.pairs.size()) + (f.pairs.size() == 1 ? " pair" : " pairs") + " under " +
+                 fmtDouble(kPassGap) + " px apart (closest " + fmtDouble(closest) +
+                 " px): the ball cannot pass between the two nails of any of these pairs");
+            if (f.pairs.size() > kListedPairs) {
+                line("              the slots and pairs are listed by --json");
+                continue;
+            }
+            std::string list;
+            for (const Finding::Pair& p : f.pairs) {
+                list += (list.empty() ? "" : "  ") + std::to_string(p.a) + "-" + std::to_string(p.b);
+            }
+            line("              pairs of slots: " + list);
+        } else {
+            std::string balls;
+            for (size_t i = 0; i < f.balls.size(); ++i)
+                balls += (i == 0 ? "" : ", ") + std::to_string(f.balls[i].index);
+            line("stuck       " + std::to_string(f.balls.size()) + (f.balls.size() == 1 ? " ball (" : " balls (") +
+                 balls + ") held " +
+                 (f.slots.empty() ? "away from every nail" : "by slots " + slotList(f.slots) + " at " + where));
+            for (const StuckBall& b : f.balls) {
+                line("              ball " + std::to_string(b.index) + ": launched at x " + fmtDouble(b.launchX) +
+                     " with (" + fmtDouble(b.launchVx) + ", " + fmtDouble(b.launchVy) + "), at (" + fmtDouble(b.endX) +
+                     ", " + fmtDouble(b.endY) + ") after the cap; trace --ball " + fmtDouble(b.launchX) + "," +
+                     fmtDouble(b.launchY) + "," + fmtDouble(b.launchVx) + "," + fmtDouble(b.launchVy));
+            }
+        }
+    }
+    if (r.findings.empty()) line("nothing found");
+    return out;
+}
+
+nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckReport& r) {
+    using J = nlohmann::ordered_json;
+    J findings = J::array();
+    for (const Finding& f : r.findings) {
+        J positions = J::array();
+        for (const auto& p : f.positions) positions.push_back(J::array({p[0], p[1]}));
+        J item{{"kind", f.kind}, {"slots", f.slots}, {"positions", positions}};
+        if (f.kind == "odd_active") item["active"] = f.active;
+        if (f.kind == "too_close") {
+            J pairs = J::array();
+            for (const Finding::Pair& p : f.pairs) {
+                pairs.push_back(J{{"slots", J::array({p.a, p.b})}, {"distance", p.distance}});
+            }
+            item["pairs"] = pairs;
+        }
+        if (f.kind == "stuck") {
+            J balls = J::array();
+            for (const StuckBall& b : f.balls) {
+                balls.push_back(J{{"index", b.index},
+                                  {"launch", J::array({b.launchX, b.launchY, b.launchVx, b.launchVy})},
+                                  {"at", J::array({b.endX, b.endY})}});
+            }
+            item["balls"] = balls;
+        }
+        findings.push_back(item);
+    }
+    return J{{"layout", layoutPath}, {"balls", r.balls},     {"seed", r.seed},
+             {"frames", r.frameCap}, {"findings", findings}, {"seconds", r.seconds}};
+}
+
+}  // namespace pel

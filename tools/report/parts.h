@@ -1,0 +1,28 @@
+// What several reports print alike: a pocket's share with its interval, a paired difference,
+// the flight lengths, and the rate of a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/statistics.h"
+#include "analysis/totals.h"
+
+namespace pel {
+
+// {"count", "share", "ci95", "interval"} of a pocket, each name followed by suffix ("_b" for
+// the second layout of a comparison).
+nlohmann::ordered_json pocketJson(uint64_t count, uint64_t squares, uint64_t balls, const std::string& suffix = "");
+
+// {"diff", "diff_ci95", "significant"}.
+nlohmann::ordered_json differenceJson(const Difference& d);
+
+// {"mean", "max"} of the flights' stepped frames.
+nlohmann::ordered_json framesJson(const StatsTotals& totals);
+
+// Balls flown per second of wall-clock time; 0 for no time.
+double ballsPerSecond(uint64_t balls, double seconds);
+
+}  // namespace pel

@@ -1,0 +1,68 @@
+// The by-phase report. The sweep is a cosine, so equal bins of x hold unequal numbers of balls:
+// the shooter lingers at the ends of its path, and the outer bins get the most launches. Every
+// share is of the bin's own balls; a bin that no launch fell into has none.
+#include "tools/report/phase_report.h"
+
+#include "analysis/launch.h"
+#include "analysis/phases.h"
+#include "tools/report/numfmt.h"
+#include "tools/report/parts.h"
+
+namespace pel {
+
+std::string phaseText(const StatsRun& run) {
+    int bins = static_cast<int>(run.phases.size());
+    std::string out;
+    auto line = [&](const std::string& s) { out += s + "\n"; };
+    line("by launch position: " + std::to_string(bins) + " equal bins of the shooter's x over [" +
+         fmtDouble(launchLine().left) + ", " + fmtDouble(launchLine().right) + "];");
+    line("each share is of the balls launched from that bin (the outer bins get the most: the sweep");
+    line("is slowest at its ends)");
+    line("");
+    line("bin  x from   x to     balls     pocket  count     share                  95% interval");
+    for (int b = 0; b < bins; ++b) {
+        const StatsTotals& t = run.phases[static_cast<size_t>(b)];
+        std::string head = padTo(std::to_string(b), 5) + padTo(fmtDouble(binLeft(b, bins)), 9) +
+                           padTo(fmtDouble(binRight(b, bins)), 9) + padTo(std::to_string(t.balls), 10);
+        std::string blank(head.size(), ' ');
+        for (int i = 0; i < kPocketCount; ++i) {
+            std::string row =
+                (i == 0 ? head : blank) + padTo(std::to_string(i), 8) + padTo(std::to_string(t.visits[i]), 10);
+            if (t.balls == 0) {
+                row += "-";
+            } else {
+                Interval ci = shareInterval(t.visits[i], t.visitSquares[i], t.balls);
+                row +=
+                    padTo(fmtDouble(share(t.visits[i], t.balls)), 23) + fmtInterval(ci.low, ci.high) + "  " + ci.method;
+            }
+            line(row);
+        }
+        line(blank + padTo("none", 8) + std::to_string(t.noPocket));
+    }
+    return out;
+}
+
+nlohmann::ordered_json phaseJson(const StatsRun& run) {
+    using J = nlohmann::ordered_json;
+    int bins = static_cast<int>(run.phases.size());
+    J out = J::array();
+    for (int b = 0; b < bins; ++b) {
+        const StatsTotals& t = run.phases[static_cast<size_t>(b)];
+        J pockets = J::array();
+        for (int i = 0; i < kPocketCount; ++i) {
+            if (t.balls == 0) {
+                pockets.push_back(J{{"count", 0}, {"share", nullptr}, {"ci95", nullptr}, {"interval", nullptr}});
+                continue;
+            }
+            pockets.push_back(pocketJson(t.visits[i], t.visitSquares[i], t.balls));
+        }
+        out.push_back(J{{"bin", b},
+                        {"x", J::array({binLeft(b, bins), binRight(b, bins)})},
+                        {"balls", t.balls},
+                        {"pockets", pockets},
+                        {"no_pocket", t.noPocket}});
+    }
+    return out;
+}
+
+}  // namespace pel

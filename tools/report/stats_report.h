@@ -1,0 +1,16 @@
+// The stats report, as text for people and as the JSON object that --json prints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/stats.h"
+
+namespace pel {
+
+std::string statsText(const std::string& layoutPath, uint64_t seed, const StatsRun& run);
+nlohmann::ordered_json statsJson(const std::string& layoutPath, uint64_t seed, const StatsRun& run);
+
+}  // namespace pel
