@@ -5,10 +5,12 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "platform/char_queue.h"
+#include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/frame_pacer.h"
 #include "platform/keymap.h"
@@ -138,6 +140,10 @@ bool WindowKit::open(const char* title, std::string& error) {
         return false;
     }
     s_->sdl = true;
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && drawsOffscreen(SDL_GetCurrentVideoDriver())) {
+        error = noDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+        return false;
+    }
     s_->window =
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, SDL_WINDOW_SHOWN);
     if (s_->window == nullptr) {

@@ -1,4 +1,4 @@
-// Running pelmora-sim as a program from a test: exit status, stdout, and stderr (sent to a
+// Running pelmora-sim (or another program) from a test: exit status, stdout, and stderr (sent to a
 // file, so that it is never a terminal and no progress line appears).
 #pragma once
 
@@ -34,12 +34,12 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// args are already quoted for the shell.
-inline Result sim(const std::string& args) {
+// command is a whole shell command line, quoted for the shell; its stderr goes to a file.
+inline Result run(const std::string& command) {
     std::string errPath = tempPath("stderr.txt");
-    std::string command = std::string(PELMORA_SIM) + " " + args + " 2>'" + errPath + "'";
+    std::string line = command + " 2>'" + errPath + "'";
     Result r{-1, {}, {}};
-    FILE* p = ::popen(command.c_str(), "r");
+    FILE* p = ::popen(line.c_str(), "r");
     if (p == nullptr) return r;
     char buf[4096];
     size_t n = 0;
@@ -50,6 +50,11 @@ inline Result sim(const std::string& args) {
     std::remove(errPath.c_str());
     return r;
 }
+
+#ifdef PELMORA_SIM
+// args are already quoted for the shell.
+inline Result sim(const std::string& args) { return run(std::string(PELMORA_SIM) + " " + args); }
+#endif
 
 // The width and height a PNG file declares, or 0 x 0 when it is not a PNG.
 inline std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {
