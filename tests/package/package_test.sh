@@ -44,8 +44,9 @@ if [ "${1:-}" != "--inner" ]; then
   deb=$(ls "$work"/pkg/pelmora_*.deb 2> /dev/null | head -n 1)
   [ -n "$deb" ] || fail "cpack made no pelmora_*.deb"
   depends=$(dpkg-deb -f "$deb" Depends)
+  names=" $(sed 's/ *([^)]*)//g; s/,/ /g' <<< "$depends") "
   for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1; do
-    grep -Eq "(^|, )$lib( |,|$)" <<< "$depends" || fail "Depends lacks $lib: $depends"
+    [[ "$names" == *" $lib "* ]] || fail "Depends lacks $lib: $depends"
   done
 
   # dpkg takes one lock for the whole machine: wait while another installation holds it.
