@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 pkgs=(
-  g++ clang cmake ninja-build pkgconf git
+  g++ clang cmake ninja-build pkgconf git dpkg-dev file
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
