@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/options.h"
-#include "support/sim_run.h"
 #include "app/user_folder.h"
 #include "platform/display.h"
+#include "support/sim_run.h"
 
 namespace pel {
 namespace {
@@ -225,7 +225,8 @@ TEST(Display, TheReasonNamesWhatWasTried) {
     EXPECT_EQ(noDisplayReason("", ""), "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     EXPECT_EQ(noDisplayReason(":93", nullptr), "no display found (cannot reach DISPLAY=:93)");
     EXPECT_EQ(noDisplayReason(nullptr, "wayland-1"), "no display found (cannot reach WAYLAND_DISPLAY=wayland-1)");
-    EXPECT_EQ(noDisplayReason(":0", "wayland-0"), "no display found (cannot reach DISPLAY=:0 or WAYLAND_DISPLAY=wayland-0)");
+    EXPECT_EQ(noDisplayReason(":0", "wayland-0"),
+              "no display found (cannot reach DISPLAY=:0 or WAYLAND_DISPLAY=wayland-0)");
 }
 
 // The program itself: what it prints, its exit status, and that it never opens a window where
@@ -252,9 +253,11 @@ TEST(WindowProgram, SaysWhatItIsAndRefusesWhatItDoesNotKnow) {
 TEST(WindowProgram, WithoutADisplayItSaysSoAndEnds) {
     // SDL would fall back to drawing into memory and the game would run on unseen: the timeout
     // turns that into status 124.
-    const std::string bare = "cd '" + ::testing::TempDir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    const std::string bare =
+        "cd '" + ::testing::TempDir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
     for (const char* args : {"", " --user-dir"}) {
-        simrun::Result r = simrun::run(bare + "HOME='" + ::testing::TempDir() + "pel_nohome' timeout 20 " + PELMORA + args);
+        simrun::Result r =
+            simrun::run(bare + "HOME='" + ::testing::TempDir() + "pel_nohome' timeout 20 " + PELMORA + args);
         EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
         EXPECT_NE(r.err.find("pelmora: cannot open the window: no display found"), std::string::npos) << r.err;
     }
