@@ -11,7 +11,7 @@ pkgs=(
   python3
 )
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(xvfb xauth xdotool imagemagick x11-utils x11-apps clang-format clang-tidy libclang-rt-14-dev)
+  pkgs+=(xvfb xauth xdotool imagemagick x11-utils x11-apps desktop-file-utils clang-format clang-tidy libclang-rt-14-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

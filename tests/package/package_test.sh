@@ -20,7 +20,7 @@ skip() {
 if [ "${1:-}" != "--inner" ]; then
   [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
   [ "$(id -u)" -eq 0 ] || skip "not root"
-  for tool in cpack dpkg dpkg-deb xvfb-run xdotool import convert python3; do
+  for tool in cpack dpkg dpkg-deb desktop-file-validate xvfb-run xdotool import convert python3; do
     command -v "$tool" > /dev/null || skip "$tool is not installed"
   done
   if dpkg-query -W -f='${Status}' pelmora 2> /dev/null | grep -q 'installed'; then
@@ -69,6 +69,7 @@ if [ "${1:-}" != "--inner" ]; then
   done
   [ "$(/usr/bin/pelmora --version)" = "$(/usr/bin/pelmora-sim --version | sed 's/pelmora-sim/pelmora/')" ] ||
     fail "the two programs give different versions"
+  desktop-file-validate /usr/share/applications/pelmora.desktop || fail "the desktop entry is not valid"
   exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/pelmora.desktop)
   [ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
 
