@@ -4,10 +4,21 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/options.h"
+#include "app/user_folder.h"
 #include "core/random.h"
 #include "platform/window_kit.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const pel::Options options = pel::parseOptions(argc, argv);
+    if (options.launch != pel::Launch::Play) return pel::reportLaunch(options);
+    if (options.userFolder) {
+        std::string why;
+        if (!pel::enterUserFolder(why)) {
+            std::fprintf(stderr, "pelmora: %s\n", why.c_str());
+            return 1;
+        }
+    }
     // The game state lives for the whole run, like the fixed tables it is made of, and so does
     // the ball step's context beside it.
     static pel::Game game;

@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "core/input.h"
 #include "platform/char_queue.h"
+#include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/frame_pacer.h"
 #include "platform/keymap.h"
@@ -118,6 +121,10 @@ bool WindowKit::open(const char* title, std::string& error) {
         return false;
     }
     s_->sdl = true;
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && drawsOffscreen(SDL_GetCurrentVideoDriver())) {
+        error = noDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+        return false;
+    }
     s_->window =
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, SDL_WINDOW_SHOWN);
     if (s_->window == nullptr) {

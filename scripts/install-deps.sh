@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 pkgs=(
-  g++ clang cmake ninja-build pkgconf git
+  g++ clang cmake ninja-build pkgconf git dpkg-dev file
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -11,7 +11,7 @@ pkgs=(
   python3
 )
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(xvfb xauth xdotool imagemagick x11-utils x11-apps clang-format clang-tidy libclang-rt-14-dev)
+  pkgs+=(xvfb xauth xdotool imagemagick x11-utils x11-apps desktop-file-utils clang-format clang-tidy libclang-rt-14-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

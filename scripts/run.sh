@@ -8,5 +8,5 @@ cmake -S . -B build -G Ninja
 cmake --build build --target pelmora
 mkdir -p run/Graph/function
 cp assets/ball.png assets/shooter.png run/Graph/function/
-[ -e run/nailData.dat ] || cp layouts/classic.dat run/nailData.dat
+[ -e run/nailData.dat ] || cp layouts/default.dat run/nailData.dat
 cd run && exec ../build/pelmora

@@ -6,10 +6,42 @@
 
 namespace {
 constexpr const char* kCommands = "trace, replay, stats, sensitivity or check";
+
+// A worked example under each sub-command's help; the boards named are the example layouts.
+struct Example {
+    const char* command;
+    const char* text;
+};
+constexpr Example kExamples[] = {
+    {"trace",
+     "Example: one ball from the shooter's centre, 0.5 px/frame to the right and 5 down, for at\n"
+     "most 200 frames; the last line gives the pocket counts:\n"
+     "  pelmora-sim trace --layout layouts/default.dat --ball 320,40,0.5,5 --frames 200"},
+    {"replay",
+     "Example: launch one ball on the default board, wait for it, save with Escape, keep the last\n"
+     "frame as a picture:\n"
+     "  mkdir -p try && cp layouts/default.dat try/nailData.dat\n"
+     "  printf 'down space\\nframe\\nup space\\nframe 200\\ndown esc\\nframe\\n' > try/session.txt\n"
+     "  pelmora-sim replay try/session.txt --dir try --png try/last.png"},
+    {"stats",
+     "Examples: the pocket shares of 20,000 balls and where they went; what the default board\n"
+     "changes against the classic one, over the same balls; the shares by where the shooter stood:\n"
+     "  pelmora-sim stats --layout layouts/default.dat --balls 20000 --heatmap heat.png\n"
+     "  pelmora-sim stats --layout layouts/classic.dat --compare layouts/default.dat --balls 5000\n"
+     "  pelmora-sim stats --layout layouts/default.dat --by-phase 10 --plot phase.png"},
+    {"sensitivity",
+     "Example: which nails of the default board matter most, over 2,000 balls, as a picture:\n"
+     "  pelmora-sim sensitivity --layout layouts/default.dat --balls 2000 --png nails.png"},
+    {"check",
+     "Example: what a designer should know of the default board before playing it:\n"
+     "  pelmora-sim check --layout layouts/default.dat"},
+};
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"pelmora-sim: the PELMORA board run headless, by the game's own code."};
+    // Named here, so that the usage line does not show the path the program was started by.
+    CLI::App app{"pelmora-sim: the PELMORA board run headless, by the game's own code.", "pelmora-sim"};
+    app.set_version_flag("--version", "pelmora-sim " PELMORA_VERSION, "Print the version and exit");
     app.require_subcommand(1);
     pel::Command run;
     pel::addTraceCommand(app, run);
@@ -17,11 +49,15 @@ int main(int argc, char** argv) {
     pel::addStatsCommand(app, run);
     pel::addSensitivityCommand(app, run);
     pel::addCheckCommand(app, run);
+    for (const Example& e : kExamples) app.get_subcommand(e.command)->footer(e.text);
+    app.footer(
+        "The example boards are in layouts/ of the source tree and in /usr/share/pelmora/layouts once\n"
+        "installed. pelmora-sim COMMAND --help shows a command's options and an example.");
     // CLI11 would only say that a sub-command is required; name what was given instead.
     if (argc < 2) return pel::usageError("a sub-command is required: " + std::string(kCommands) + " (--help for more)");
     {
         std::string first = argv[1];
-        bool known = first == "-h" || first == "--help";
+        bool known = first == "-h" || first == "--help" || first == "--version";
         for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
             known = known || sub->get_name() == first;
         }
@@ -35,6 +71,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         return pel::usageError(e.what());

@@ -2,6 +2,8 @@
 // trace and replay's bad input and unwritable output, and the help of each.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "support/sim_run.h"
@@ -45,6 +47,48 @@ TEST(SimCli, UnwritableOutputExitsOne) {
 TEST(SimCli, HelpOnTheProgramAndEverySubCommand) {
     simrun::expectHelp("", {"stats", "sensitivity", "check", "trace", "replay"});
     for (const char* cmd : {"stats", "trace", "replay", "sensitivity", "check"}) simrun::expectHelp(cmd);
+}
+
+TEST(SimCli, VersionAndUsageNameTheProgramNotItsPath) {
+    Result version = sim("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("pelmora-sim ") + PELMORA_VERSION + "\n");
+    EXPECT_NE(sim("--help").out.find("Usage: pelmora-sim [OPTIONS] SUBCOMMAND"), std::string::npos);
+    EXPECT_NE(sim("stats --help").out.find("Usage: pelmora-sim stats [OPTIONS]"), std::string::npos);
+    EXPECT_EQ(sim("--help").out.find(PELMORA_SIM), std::string::npos);
+}
+
+// Every sub-command's help ends with a worked example, and every example runs as printed, from
+// a directory that has the example boards under layouts/.
+TEST(SimCli, EveryHelpShowsAnExampleThatWorks) {
+    std::string dir = tempPath("examples");
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "' && ln -s '" + source("layouts") + "' '" +
+                           dir + "/layouts'")
+                              .c_str()),
+              0);
+    for (std::string command : {"trace", "replay", "stats", "sensitivity", "check"}) {
+        Result help = sim(command + " --help");
+        size_t at = help.out.find("\nExample");
+        ASSERT_NE(at, std::string::npos) << command;
+        std::istringstream lines(help.out.substr(at));
+        std::string line;
+        int ran = 0;
+        std::string script;
+        while (std::getline(lines, line)) {
+            if (line.rfind("  ", 0) != 0) continue;
+            line = line.substr(2);
+            if (line.rfind("pelmora-sim ", 0) == 0) {
+                line = std::string(PELMORA_SIM) + line.substr(11);
+                ++ran;
+            }
+            script += line + " && ";
+        }
+        EXPECT_GE(ran, 1) << command;
+        Result r = simrun::run("cd '" + dir + "' && " + script + "true >/dev/null");
+        // check exits 1 when it reports something, as it does for the default board's rails.
+        EXPECT_EQ(r.status, command == "check" ? 1 : 0) << command << ": " << script << "\n" << r.err;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

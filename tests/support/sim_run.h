@@ -1,4 +1,4 @@
-// Running pelmora-sim as a program from a test: exit status, stdout, and stderr (sent to a
+// Running pelmora-sim (or another program) from a test: exit status, stdout, and stderr (sent to a
 // file, so that it is never a terminal and no progress line appears); and the checks that every
 // sub-command's tests make alike.
 #pragma once
@@ -37,12 +37,12 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// args are already quoted for the shell.
-inline Result sim(const std::string& args) {
+// command is a whole shell command line, quoted for the shell; its stderr goes to a file.
+inline Result run(const std::string& command) {
     std::string errPath = tempPath("stderr.txt");
-    std::string command = std::string(PELMORA_SIM) + " " + args + " 2>'" + errPath + "'";
+    std::string line = command + " 2>'" + errPath + "'";
     Result r{-1, {}, {}};
-    FILE* p = ::popen(command.c_str(), "r");
+    FILE* p = ::popen(line.c_str(), "r");
     if (p == nullptr) return r;
     char buf[4096];
     size_t n = 0;
@@ -53,6 +53,10 @@ inline Result sim(const std::string& args) {
     std::remove(errPath.c_str());
     return r;
 }
+
+#ifdef PELMORA_SIM
+// args are already quoted for the shell.
+inline Result sim(const std::string& args) { return run(std::string(PELMORA_SIM) + " " + args); }
 
 // The report of "ARGS --json", which must exit with expectedStatus and print nothing on stderr
 // (no progress line when stderr is not a terminal).
@@ -90,6 +94,7 @@ inline void expectHelp(const std::string& args, const std::vector<std::string>& 
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << args;
     for (const std::string& m : mentions) EXPECT_NE(r.out.find(m), std::string::npos) << args << ": " << m;
 }
+#endif
 
 // The width and height a PNG file declares, or 0 x 0 when it is not a PNG.
 inline std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {

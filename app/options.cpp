@@ -1,0 +1,71 @@
+// The window program's options, parsed by hand: there are only four, and the game itself stays
+// free of a parsing library.
+#include "app/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace pel {
+
+Options parseOptions(int argc, const char* const* argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+            o.launch = Launch::Help;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o.launch = Launch::Version;
+        } else if (std::strcmp(a, "--user-dir") == 0) {
+            o.userFolder = true;
+        } else {
+            o.launch = Launch::Misused;
+            o.error = std::string(a[0] == '-' ? "unknown option '" : "unexpected argument '") + a +
+                      "' (pelmora --help lists the options)";
+            return o;
+        }
+    }
+    return o;
+}
+
+const char* helpText() {
+    return "Usage: pelmora [--user-dir]\n"
+           "       pelmora --help | --version\n"
+           "\n"
+           "Lay out a pachinko-style board of nails and try it out, in one 640 x 480 window.\n"
+           "\n"
+           "The game plays in the directory it is started in: it reads the layout nailData.dat and the\n"
+           "sprites Graph/function/ball.png and Graph/function/shooter.png there, and Escape writes the\n"
+           "layout back to nailData.dat.\n"
+           "\n"
+           "Options:\n"
+           "  --user-dir   play in ${XDG_DATA_HOME:-~/.local/share}/pelmora; on the first start it gets\n"
+           "               the installed sprites and a copy of the default board; a board saved there\n"
+           "               is never overwritten (the desktop entry starts the game this way)\n"
+           "  -h, --help   print this help and exit\n"
+           "  --version    print the version and exit\n"
+           "\n"
+           "Keys: Space launches a ball and D removes it; a left click places a nail and the right\n"
+           "button, held, removes nails; Left Ctrl held over a nail shows guide lines to snap to;\n"
+           "typing x,y and Enter places a nail there; Escape saves and quits; closing the window\n"
+           "quits without saving.\n"
+           "\n"
+           "Example: play one of the example boards in a directory of its own\n"
+           "  mkdir -p board/Graph/function && cd board\n"
+           "  cp /usr/share/pelmora/Graph/function/*.png Graph/function/\n"
+           "  cp /usr/share/pelmora/layouts/funnel.dat nailData.dat\n"
+           "  pelmora\n";
+}
+
+const char* versionText() { return "pelmora " PELMORA_VERSION "\n"; }
+
+int reportLaunch(const Options& options) {
+    switch (options.launch) {
+        case Launch::Play: return 0;
+        case Launch::Help: std::fputs(helpText(), stdout); break;
+        case Launch::Version: std::fputs(versionText(), stdout); break;
+        case Launch::Misused: std::fprintf(stderr, "pelmora: %s\n", options.error.c_str()); return 2;
+    }
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace pel

@@ -1,0 +1,269 @@
+// The window program's shell, without a window: its options, the per-user folder it plays in
+// when the desktop starts it, and how it tells a real display from SDL's memory-only drivers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/user_folder.h"
+#include "platform/display.h"
+#include "support/sim_run.h"
+
+namespace pel {
+namespace {
+
+namespace fs = std::filesystem;
+
+Options parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "/some/where/pelmora");
+    return parseOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(WindowProgramOptions, EachArgumentAsksForOneThing) {
+    struct Case {
+        std::vector<const char*> args;
+        Launch launch;
+        bool userFolder;
+        const char* named;  // in the error, for Launch::Misused
+    };
+    const Case cases[] = {
+        {{}, Launch::Play, false, ""},
+        {{"--user-dir"}, Launch::Play, true, ""},
+        {{"--help"}, Launch::Help, false, ""},
+        {{"-h"}, Launch::Help, false, ""},
+        {{"--version"}, Launch::Version, false, ""},
+        {{"--user-dir", "--help"}, Launch::Help, true, ""},
+        {{"--bogus"}, Launch::Misused, false, "unknown option '--bogus'"},
+        {{"-x"}, Launch::Misused, false, "unknown option '-x'"},
+        {{"--help", "--user"}, Launch::Misused, false, "unknown option '--user'"},
+        {{"nailData.dat"}, Launch::Misused, false, "unexpected argument 'nailData.dat'"},
+        {{"--user-dir", ""}, Launch::Misused, true, "unexpected argument ''"},
+    };
+    for (const Case& c : cases) {
+        const Options o = parse(c.args);
+        std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(o.launch, c.launch) << what;
+        EXPECT_EQ(o.userFolder, c.userFolder) << what;
+        EXPECT_NE(o.error.find(c.named), std::string::npos) << what << ": " << o.error;
+    }
+}
+
+TEST(WindowProgramOptions, HelpAndVersionNameTheProgram) {
+    EXPECT_EQ(std::string(helpText()).rfind("Usage: pelmora ", 0), 0u);
+    EXPECT_NE(std::string(helpText()).find("--user-dir"), std::string::npos);
+    EXPECT_EQ(std::string(versionText()), std::string("pelmora ") + PELMORA_VERSION + "\n");
+}
+
+class Folders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pel_folder_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        data = root / "share" / "pelmora";
+        fs::create_directories(data / "Graph" / "function");
+        fs::create_directories(data / "layouts");
+        write(data / "Graph/function/ball.png", "ball");
+        write(data / "Graph/function/shooter.png", "shooter");
+        write(data / "layouts/default.dat", "1,100,100\r\n");
+        folder = root / "home" / ".local" / "share" / "pelmora";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root / "home", fs::perms::owner_all, ec);
+        fs::remove_all(root, ec);
+    }
+    static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool prepare() {
+        error.clear();
+        return prepareUserFolder(data, folder, error);
+    }
+    fs::path root, data, folder;
+    std::string error;
+};
+
+TEST_F(Folders, FirstStartLinksTheSpritesAndCopiesTheDefaultBoard) {
+    ASSERT_TRUE(prepare()) << error;
+    for (const char* sprite : {"ball.png", "shooter.png"}) {
+        const fs::path p = folder / "Graph/function" / sprite;
+        EXPECT_TRUE(fs::is_symlink(p)) << p;
+        EXPECT_EQ(fs::read_symlink(p), data / "Graph/function" / sprite);
+    }
+    EXPECT_FALSE(fs::is_symlink(folder / "nailData.dat"));  // the player's own, to save over
+    EXPECT_EQ(read(folder / "nailData.dat"), "1,100,100\r\n");
+    EXPECT_FALSE(fs::exists(folder / "nailData.dat.new"));
+}
+
+TEST_F(Folders, WhatThePlayerKeepsThereIsNeverReplaced) {
+    ASSERT_TRUE(prepare()) << error;
+    write(folder / "nailData.dat", "1,320,150\r\n");  // saved with Escape
+    fs::remove(folder / "Graph/function/ball.png");
+    write(folder / "Graph/function/ball.png", "my own ball");
+    write(data / "layouts/default.dat", "1,200,200\r\n");  // a newer installation
+    ASSERT_TRUE(prepare()) << error;
+    EXPECT_EQ(read(folder / "nailData.dat"), "1,320,150\r\n");
+    EXPECT_EQ(read(folder / "Graph/function/ball.png"), "my own ball");
+    // Even an empty or broken layout is the player's: the game reads it as it stands.
+    write(folder / "nailData.dat", "");
+    ASSERT_TRUE(prepare()) << error;
+    EXPECT_EQ(read(folder / "nailData.dat"), "");
+}
+
+TEST_F(Folders, StaleSpriteLinksPointAgainAtTheInstalledOnes) {
+    fs::create_directories(folder / "Graph/function");
+    fs::create_symlink(root / "gone/ball.png", folder / "Graph/function/ball.png");
+    ASSERT_TRUE(prepare()) << error;
+    EXPECT_EQ(fs::read_symlink(folder / "Graph/function/ball.png"), data / "Graph/function/ball.png");
+}
+
+TEST_F(Folders, MissingInstalledFilesLeaveThoseOut) {
+    fs::remove_all(data);
+    ASSERT_TRUE(prepare()) << error;
+    EXPECT_TRUE(fs::is_directory(folder / "Graph/function"));
+    EXPECT_TRUE(fs::is_empty(folder / "Graph/function"));
+    EXPECT_FALSE(fs::exists(folder / "nailData.dat"));
+}
+
+TEST_F(Folders, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+    fs::create_directories(root / "home");
+    fs::permissions(root / "home", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(prepare());
+    EXPECT_NE(error.find((folder / "Graph/function").string()), std::string::npos) << error;
+}
+
+TEST_F(Folders, AFileInThePlaceOfTheFolderIsAnErrorNamingIt) {
+    fs::create_directories(folder.parent_path());
+    write(folder, "not a folder");
+    EXPECT_FALSE(prepare());
+    EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+}
+
+// Sets (or with nullptr unsets) an environment variable for one test, then puts it back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvVar() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(UserFolderPath, FollowsTheXdgDataHomeRules) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* folder;  // nullptr: an error
+    };
+    const Case cases[] = {
+        {"/data/me", "/home/me", "/data/me/pelmora"},
+        {nullptr, "/home/me", "/home/me/.local/share/pelmora"},
+        {"", "/home/me", "/home/me/.local/share/pelmora"},
+        {"relative/dir", "/home/me", "/home/me/.local/share/pelmora"},
+        {"/data/me", nullptr, "/data/me/pelmora"},
+        {nullptr, nullptr, nullptr},
+        {nullptr, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        EnvVar xdg("XDG_DATA_HOME", c.xdg);
+        EnvVar home("HOME", c.home);
+        fs::path folder;
+        std::string error;
+        const bool ok = userFolderPath(folder, error);
+        const std::string what = std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)");
+        ASSERT_EQ(ok, c.folder != nullptr) << what;
+        if (ok) {
+            EXPECT_EQ(folder, fs::path(c.folder)) << what;
+        } else {
+            EXPECT_NE(error.find("HOME"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(UserFolderPath, InstalledDataLiesBesideTheProgram) {
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(installedDataDir("../share/pelmora"), (self.parent_path().parent_path() / "share/pelmora"));
+}
+
+TEST(Display, OnlyDriversThatShowAWindowCount) {
+    for (const char* driver : {"x11", "wayland", "KMSDRM"}) EXPECT_FALSE(drawsOffscreen(driver)) << driver;
+    for (const char* driver : {"offscreen", "dummy", "evdev"}) EXPECT_TRUE(drawsOffscreen(driver)) << driver;
+    EXPECT_TRUE(drawsOffscreen(nullptr));  // no driver at all
+}
+
+TEST(Display, TheReasonNamesWhatWasTried) {
+    EXPECT_EQ(noDisplayReason(nullptr, nullptr), "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    EXPECT_EQ(noDisplayReason("", ""), "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    EXPECT_EQ(noDisplayReason(":93", nullptr), "no display found (cannot reach DISPLAY=:93)");
+    EXPECT_EQ(noDisplayReason(nullptr, "wayland-1"), "no display found (cannot reach WAYLAND_DISPLAY=wayland-1)");
+    EXPECT_EQ(noDisplayReason(":0", "wayland-0"),
+              "no display found (cannot reach DISPLAY=:0 or WAYLAND_DISPLAY=wayland-0)");
+}
+
+// The program itself: what it prints, its exit status, and that it never opens a window where
+// nobody could see it.
+TEST(WindowProgram, SaysWhatItIsAndRefusesWhatItDoesNotKnow) {
+    const std::string pelmora = PELMORA;
+    simrun::Result help = simrun::run(pelmora + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, helpText());
+    simrun::Result version = simrun::run(pelmora + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, versionText());
+    for (const char* bad : {"--bogus", "nailData.dat"}) {
+        // No display is needed to be told off: the window is never tried.
+        simrun::Result r = simrun::run("env -u DISPLAY -u WAYLAND_DISPLAY " + pelmora + " " + bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_NE(r.err.find(std::string("pelmora: ")), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("display"), std::string::npos) << r.err;
+    }
+}
+
+TEST(WindowProgram, WithoutADisplayItSaysSoAndEnds) {
+    // SDL would fall back to drawing into memory and the game would run on unseen: the timeout
+    // turns that into status 124.
+    const std::string bare =
+        "cd '" + ::testing::TempDir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    for (const char* args : {"", " --user-dir"}) {
+        simrun::Result r =
+            simrun::run(bare + "HOME='" + ::testing::TempDir() + "pel_nohome' timeout 20 " + PELMORA + args);
+        EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find("pelmora: cannot open the window: no display found"), std::string::npos) << r.err;
+    }
+    std::error_code ec;
+    fs::remove_all(::testing::TempDir() + "pel_nohome", ec);
+}
+
+}  // namespace
+}  // namespace pel
