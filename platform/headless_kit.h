@@ -45,9 +45,10 @@ public:
     // The next draws return these values in order, then the generator takes over again.
     void forceRandom(int value, int tag);
 
-    // The back buffer as it stands: 0xRRGGBB at (x, y), and as a PNG file.
+    // The back buffer as it stands: 0xRRGGBB at (x, y), and as a PNG file, written whole or not
+    // at all; false, with why in *error when given, when it cannot be written.
     uint32_t pixel(int x, int y) const;
-    bool savePng(const char* path) const;
+    bool savePng(const char* path, std::string* error = nullptr) const;
     int presents() const;
     // Strings rasterised so far: text drawn again unchanged comes from a cache and adds nothing.
     int textRenders() const;

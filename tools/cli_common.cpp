@@ -2,10 +2,12 @@
 // thread count, the progress line on a terminal and the printing of the report.
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "board/layout_file.h"
 #include "tools/commands.h"
@@ -20,8 +22,9 @@ int usageError(const std::string& message) {
 
 bool readLayoutOption(const std::string& path, NailTable& layout, const char* flag) {
     layout = NailTable{};
-    if (!loadNails(layout, path.c_str())) {
-        usageError(std::string(flag) + ": cannot read '" + path + "'");
+    std::string why;
+    if (!loadNails(layout, path.c_str(), why)) {
+        usageError(std::string(flag) + ": cannot read '" + path + "': " + why);
         return false;
     }
     cullNails(layout);
@@ -63,9 +66,18 @@ void endProgress(const Progress& progress) {
     if (progress.terminal) std::fprintf(stderr, "\r\033[K");
 }
 
+// stdout is whatever the shell made it; a report redirected into a file is written there as it
+// goes and cannot be made whole-or-nothing from here. What can be done is to notice a failed
+// write (a full disk, /dev/full) and say so instead of exiting 0.
 bool printReport(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    errno = 0;
+    bool written = std::fputs(text.c_str(), stdout) >= 0;
+    written = std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0;
+    if (!written) {
+        std::fprintf(stderr, "pelmora-sim: cannot write the report to standard output: %s\n",
+                     errno != 0 ? std::strerror(errno) : "write error");
+    }
+    return written;
 }
 
 }  // namespace pel

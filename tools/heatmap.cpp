@@ -72,11 +72,7 @@ bool writeHeatmap(const std::vector<uint64_t>& counts, const NailTable& layout, 
     NailTable board = layout;
     cullNails(board);
     drawNailsAndWalls(board, startWalls(), kit);
-    if (!kit.savePng(path.c_str())) {
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
+    return kit.savePng(path.c_str(), &error);
 }
 
 bool writeDiffHeatmap(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b, const NailTable& layoutA,

@@ -71,9 +71,7 @@ int Picture::textWidth(const std::string& s) {
 }
 
 bool Picture::save(const std::string& path, std::string& error) {
-    if (kit_->savePng(path.c_str())) return true;
-    error = "cannot write '" + path + "'";
-    return false;
+    return kit_->savePng(path.c_str(), &error);
 }
 
 }  // namespace pel
