@@ -80,8 +80,8 @@ bool InputFile::waitForWriter(int waitMs) {
         read_ = end_;
         return true;
     }
-    fail(got < 0 ? std::strerror(errno)
-                 : "a FIFO that no one opened for writing within " + std::to_string(waitMs) + " ms");
+    std::string waited = waitMs % 1000 == 0 ? std::to_string(waitMs / 1000) + " s" : std::to_string(waitMs) + " ms";
+    fail(got < 0 ? std::strerror(errno) : "a FIFO that no one opened for writing within " + waited);
     return false;
 }
 

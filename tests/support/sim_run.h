@@ -34,10 +34,10 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// args are already quoted for the shell.
-inline Result sim(const std::string& args) {
+// A shell command line (already quoted), its stderr sent to a file.
+inline Result run(const std::string& commandLine) {
     std::string errPath = tempPath("stderr.txt");
-    std::string command = std::string(PELMORA_SIM) + " " + args + " 2>'" + errPath + "'";
+    std::string command = commandLine + " 2>'" + errPath + "'";
     Result r{-1, {}, {}};
     FILE* p = ::popen(command.c_str(), "r");
     if (p == nullptr) return r;
@@ -50,6 +50,9 @@ inline Result sim(const std::string& args) {
     std::remove(errPath.c_str());
     return r;
 }
+
+// args are already quoted for the shell.
+inline Result sim(const std::string& args) { return run(std::string(PELMORA_SIM) + " " + args); }
 
 // The width and height a PNG file declares, or 0 x 0 when it is not a PNG.
 inline std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {
