@@ -119,8 +119,7 @@ int removeStaleTemporaries(const std::string& dir, const std::string& name, int6
         struct stat st {};
         if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        const time_t touched = st.st_mtime > st.st_ctime ? st.st_mtime : st.st_ctime;
-        if (now - touched < minAgeSeconds) continue;
+        if (now - st.st_mtime < minAgeSeconds) continue;
         int fd = ::openat(dirFd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat held {};

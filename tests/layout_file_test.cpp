@@ -267,8 +267,9 @@ TEST_F(LayoutFile, ASaveThatRunsOutOfRoomKeepsTheOldFile) {
     EXPECT_TRUE(strays().empty());
 }
 
-// A child saves two layouts in turn as fast as it can and is killed at random moments; after
-// every kill the file must hold one of the two layouts whole. A killed save may leave its
+// A child saves two layouts in turn as fast as it can and is killed at random moments, anywhere
+// in the four saves after its first; after every kill the file must hold one of the two
+// layouts whole. A killed save may leave its
 // hidden temporary file behind, and nothing else.
 TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
     NailTable a{};
@@ -290,7 +291,7 @@ TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
     int seenA = 0;
     int seenB = 0;
     killtrials::Outcome run = killtrials::killWhileWriting(
-        1000, std::chrono::seconds(100), [&](unsigned n) { saveNails(n % 2 ? b : a, file.c_str()); },
+        1000, std::chrono::seconds(100), {true, 4}, [&](unsigned n) { saveNails(n % 2 ? b : a, file.c_str()); },
         [&](int trial) {
             std::string now = readFile(file);
             ASSERT_TRUE(now == fileA || now == fileB) << "trial " << trial << ": " << now.size() << " bytes";

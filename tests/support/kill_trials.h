@@ -45,17 +45,24 @@ struct Outcome {
     std::chrono::microseconds writeTime{0};  // one write, as measured before the trials
 };
 
-// write(n) is the child's n-th write (n from 0). afterKill(trial) checks the file and may fail
-// with gtest assertions, which end the trials. The kill lands within four writes' time of the
-// first finished write, so that it falls anywhere in a write, between writes included. Stops
-// early at the deadline, so that a slow machine gives fewer trials rather than a timeout.
-inline Outcome killWhileWriting(int trials, std::chrono::seconds budget, const std::function<void(unsigned)>& write,
-                                const std::function<void(int)>& afterKill) {
+// How a trial places its kill: within windowWrites writes' time (as measured before the trials)
+// of the child's start, or of its first finished write when afterFirstWrite.
+struct Timing {
+    bool afterFirstWrite;
+    int windowWrites;
+};
+
+// write(n) is the n-th write; the first few, in this process, measure how long one takes. afterKill(trial) checks the file and may fail
+// with gtest assertions, which end the trials. Stops early at the deadline, so that a slow
+// machine gives fewer trials rather than a timeout.
+inline Outcome killWhileWriting(int trials, std::chrono::seconds budget, Timing timing,
+                                const std::function<void(unsigned)>& write, const std::function<void(int)>& afterKill) {
     Outcome out;
+    constexpr unsigned kMeasured = 5;
     auto t0 = std::chrono::steady_clock::now();
-    for (unsigned i = 0; i < 5; ++i) write(i);
-    out.writeTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) / 5;
-    const long window = out.writeTime.count() * 4;
+    for (unsigned i = 0; i < kMeasured; ++i) write(i);
+    out.writeTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) / kMeasured;
+    const long window = out.writeTime.count() * timing.windowWrites;
 
     std::mt19937 rng(12345);
     const auto deadline = std::chrono::steady_clock::now() + budget;
@@ -72,9 +79,12 @@ inline Outcome killWhileWriting(int trials, std::chrono::seconds budget, const s
         }
         if (child.pid == 0) {
             ::close(ready[0]);
-            for (unsigned n = 0;; ++n) {
+            if (!timing.afterFirstWrite && ::write(ready[1], "r", 1) != 1) ::_exit(1);
+            // Numbered on from the measured writes, so that the first write of a child that
+            // alternates changes the file.
+            for (unsigned n = kMeasured;; ++n) {
                 write(n);
-                if (n == 0 && ::write(ready[1], "r", 1) != 1) ::_exit(1);
+                if (n == kMeasured && timing.afterFirstWrite && ::write(ready[1], "r", 1) != 1) ::_exit(1);
             }
         }
         ::close(ready[1]);
