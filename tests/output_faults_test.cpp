@@ -16,8 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,8 +60,8 @@ std::string compareHeatmap(const fs::path& /*dir*/, const std::string& target) {
            source("layouts/funnel.dat") + " --heatmap '" + target + "'";
 }
 std::string phasePlot(const fs::path& /*dir*/, const std::string& target) {
-    return "stats --balls 20 --threads 1 --layout " + source("layouts/sparse.dat") + " --by-phase 3 --plot '" +
-           target + "'";
+    return "stats --balls 20 --threads 1 --layout " + source("layouts/sparse.dat") + " --by-phase 3 --plot '" + target +
+           "'";
 }
 std::string sensitivityPng(const fs::path& /*dir*/, const std::string& target) {
     return "sensitivity --balls 20 --threads 1 --layout " + source("layouts/sparse.dat") + " --png '" + target + "'";
@@ -228,8 +228,7 @@ TEST(ReportOutput, AFailedWriteOfStdoutIsSaid) {
           "check --balls 10" + layout}) {
         Result r = simrun::sim(args + " >/dev/full");
         EXPECT_EQ(r.status, 1) << args;
-        EXPECT_NE(r.err.find("cannot write the report to standard output: No space left on device"),
-                  std::string::npos)
+        EXPECT_NE(r.err.find("cannot write the report to standard output: No space left on device"), std::string::npos)
             << args << "\n"
             << r.err;
     }

@@ -70,8 +70,6 @@ int Picture::textWidth(const std::string& s) {
     return std::max(0, w);
 }
 
-bool Picture::save(const std::string& path, std::string& error) {
-    return kit_->savePng(path.c_str(), &error);
-}
+bool Picture::save(const std::string& path, std::string& error) { return kit_->savePng(path.c_str(), &error); }
 
 }  // namespace pel

@@ -22,9 +22,10 @@ std::string absolute(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-// A script is parsed whole before the game starts, and its directives take some twenty times its
-// size in memory: 8 MiB is an hour of play with a line every frame, and bounds that memory.
-constexpr size_t kMaxScriptBytes = size_t{8} << 20;
+// A script is parsed whole before the game starts, and its directives take up to some 25 times
+// its size in memory (a script of nothing but "frame" lines). 4 MiB is over an hour of play with
+// a line or two every frame, and keeps that memory near 100 MiB.
+constexpr size_t kMaxScriptBytes = size_t{4} << 20;
 
 int replay(const std::string& scriptPath, const std::string& dir, const std::string& pngOption) {
     std::string text;

@@ -52,16 +52,17 @@ struct Timing {
     int windowWrites;
 };
 
-// write(n) is the n-th write; the first few, in this process, measure how long one takes. afterKill(trial) checks the file and may fail
-// with gtest assertions, which end the trials. Stops early at the deadline, so that a slow
-// machine gives fewer trials rather than a timeout.
+// write(n) is the n-th write; the first few, in this process, measure how long one takes.
+// afterKill(trial) checks the file and may fail with gtest assertions, which end the trials.
+// Stops early at the deadline, so that a slow machine gives fewer trials rather than a timeout.
 inline Outcome killWhileWriting(int trials, std::chrono::seconds budget, Timing timing,
                                 const std::function<void(unsigned)>& write, const std::function<void(int)>& afterKill) {
     Outcome out;
     constexpr unsigned kMeasured = 5;
     auto t0 = std::chrono::steady_clock::now();
     for (unsigned i = 0; i < kMeasured; ++i) write(i);
-    out.writeTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) / kMeasured;
+    out.writeTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) / kMeasured;
     const long window = out.writeTime.count() * timing.windowWrites;
 
     std::mt19937 rng(12345);
