@@ -1,7 +1,7 @@
 // The PNG writer that every picture of pelmora-sim goes through, killed at random moments while
 // it writes two pictures in turn: the file is always one of the two, whole. Encoding takes most
 // of a write, so most kills land there, which is what a writer that streams into the file
-// fails; the kills are counted from the child's start (within three writes' time) rather than
+// fails; the kills are counted from the child's start (within two writes' time) rather than
 // from its first finished write, which makes a trial shorter. The file phase itself is the layout's writer,
 // killed a thousand times in layout_file_test.
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(PngFile, KillingAWriteNeverLeavesAPartialPicture) {
     int seenB = 0;
     size_t leftovers = 0;
     killtrials::Outcome run = killtrials::killWhileWriting(
-        1000, std::chrono::seconds(100), {false, 3}, [&](unsigned n) { (n % 2 ? b : a).savePng(file.c_str()); },
+        1000, std::chrono::seconds(100), {false, 2}, [&](unsigned n) { (n % 2 ? b : a).savePng(file.c_str()); },
         [&](int trial) {
             std::string now = readFile(file);
             ASSERT_TRUE(now == pictureA || now == pictureB) << "trial " << trial << ": " << now.size() << " bytes";

@@ -81,11 +81,12 @@ inline Outcome killWhileWriting(int trials, std::chrono::seconds budget, Timing 
         if (child.pid == 0) {
             ::close(ready[0]);
             if (!timing.afterFirstWrite && ::write(ready[1], "r", 1) != 1) ::_exit(1);
-            // Numbered on from the measured writes, so that the first write of a child that
-            // alternates changes the file.
-            for (unsigned n = kMeasured;; ++n) {
+            // Numbered on from the measured writes and the trials before, so that a child that
+            // alternates starts with either version.
+            const unsigned first = kMeasured + static_cast<unsigned>(out.trials);
+            for (unsigned n = first;; ++n) {
                 write(n);
-                if (n == kMeasured && timing.afterFirstWrite && ::write(ready[1], "r", 1) != 1) ::_exit(1);
+                if (n == first && timing.afterFirstWrite && ::write(ready[1], "r", 1) != 1) ::_exit(1);
             }
         }
         ::close(ready[1]);
