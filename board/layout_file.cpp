@@ -2,47 +2,56 @@
 // with the behaviour of formatted input but no undefined behaviour on out-of-range numbers.
 #include "board/layout_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "core/atomic_file.h"
+#include "core/input_file.h"
 
 namespace pel {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-struct Scanner {
+// The bytes of a layout already in memory, read through the same two calls as a file.
+struct MemoryBytes {
     const char* p;
     const char* end;
+    int peek() const { return p < end ? static_cast<unsigned char>(*p) : -1; }
+    void take(size_t n) { p += n; }
+};
+
+// Source gives peek() (the next byte, -1 at the end) and take(1); the scanner asks for no byte
+// beyond the one that stops it, so a file is read only as far as the scanner goes.
+template <typename Source>
+struct Scanner {
+    Source& in;
 
     void skipBlanks() {
-        while (p < end && isBlank(*p)) ++p;
+        while (isBlank(in.peek())) in.take(1);
     }
     // A "%d" conversion. The sign, once taken, is consumed even if no digit follows, as
     // formatted input does; the first byte that does not fit stays unread.
     bool number(int32_t& out) {
         skipBlanks();
-        if (p == end) return false;
+        int c = in.peek();
+        if (c < 0) return false;
         bool negative = false;
-        if (*p == '+' || *p == '-') {
-            negative = *p == '-';
-            ++p;
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            in.take(1);
+            c = in.peek();
         }
-        if (p == end || !isDigit(*p)) return false;
+        if (!isDigit(c)) return false;
         int64_t magnitude = 0;
         constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
-        for (; p < end && isDigit(*p); ++p) {
-            if (magnitude < kLimit) magnitude = magnitude * 10 + (*p - '0');
+        for (; isDigit(c); in.take(1), c = in.peek()) {
+            if (magnitude < kLimit) magnitude = magnitude * 10 + (c - '0');
         }
         if (magnitude > kLimit) magnitude = kLimit;
         int64_t value = negative ? -magnitude : magnitude;
@@ -51,37 +60,49 @@ struct Scanner {
         return true;
     }
     bool literal(char c) {
-        if (p == end || *p != c) return false;
-        ++p;
+        if (in.peek() != c) return false;
+        in.take(1);
         return true;
     }
 };
 
-}  // namespace
-
-void parseNails(const char* bytes, size_t size, NailTable& nails) {
-    Scanner in{bytes, bytes + size};
+// The blanks after the last slot's record are never asked for: nothing reads them, and a source
+// that goes on sending blanks is not waited on.
+template <typename Source>
+void scanNails(Source& bytes, NailTable& nails) {
+    Scanner<Source> in{bytes};
     for (Nail& n : nails.slot) {
         in.skipBlanks();
-        if (in.p == in.end) return;  // end of input: the remaining slots are not touched
+        if (bytes.peek() < 0) return;  // end of input: the remaining slots are not touched
         if (!in.number(n.active) || !in.literal(',')) continue;
         if (!in.number(n.x) || !in.literal(',')) continue;
-        if (!in.number(n.y)) continue;
-        in.skipBlanks();
+        in.number(n.y);
     }
 }
 
+}  // namespace
+
+void parseNails(const char* bytes, size_t size, NailTable& nails) {
+    MemoryBytes in{bytes, bytes + size};
+    scanNails(in, nails);
+}
+
+bool loadNails(NailTable& nails, const char* path, std::string& error) {
+    InputFile in(path);
+    // Into a copy: a read that fails midway leaves the table as it was, like a missing file.
+    NailTable read = nails;
+    if (in.ok()) scanNails(in, read);
+    if (!in.ok()) {
+        error = in.error();
+        return false;
+    }
+    nails = read;
+    return true;
+}
+
 bool loadNails(NailTable& nails, const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    std::vector<char> bytes;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    bool readable = std::ferror(f) == 0;
-    std::fclose(f);
-    parseNails(bytes.data(), bytes.size(), nails);
-    return readable;
+    std::string error;
+    return loadNails(nails, path, error);
 }
 
 size_t formatNails(const NailTable& nails, char* out, size_t capacity) {
@@ -98,91 +119,11 @@ size_t formatNails(const NailTable& nails, char* out, size_t capacity) {
     return used;
 }
 
-namespace {
-
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string failure(const char* path, const char* what, int err) {
-    return std::string(path) + ": " + what + ": " + std::strerror(err);
-}
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 SaveResult saveNails(const NailTable& nails, const char* path) {
     char bytes[kLayoutMaxBytes];
     size_t size = formatNails(nails, bytes, sizeof bytes);
-
-    // A layout kept elsewhere behind a symbolic link is replaced where it lies, as writing
-    // through the link would; the link itself stays.
-    std::string target(path);
-    if (char* real = ::realpath(path, nullptr)) {
-        struct stat link {};
-        if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) target = real;
-        std::free(real);
-    }
-    std::string dir = directoryOf(target);
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return {false, failure(path, "cannot create a temporary file beside it", errno)};
-
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-
-    if (!writeAll(fd, bytes, size) || ::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(name.data());
-        return {false, failure(path, "cannot write the layout", err)};
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(name.data());
-        return {false, failure(path, "cannot write the layout", err)};
-    }
-    if (::rename(name.data(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(name.data());
-        return {false, failure(path, "cannot replace the layout", err)};
-    }
-    // Make the rename itself durable; a failure here no longer risks the layout's contents.
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {true, {}};
+    WriteResult r = replaceFile(path, std::string_view(bytes, size), "the layout");
+    return {r.ok, r.error};
 }
 
 }  // namespace pel

@@ -20,8 +20,11 @@ inline constexpr size_t kLayoutMaxBytes = kNailSlots * kLayoutMaxLine;
 // 32-bit range are clamped to it. Slots not reached keep their contents.
 void parseNails(const char* bytes, size_t size, NailTable& nails);
 
-// Reads the file at path into nails; a missing or unreadable file leaves nails as they are and
-// gives false (the game starts with an empty board then; the tools report it).
+// Reads the file at path into nails, reading only as far as the scanner goes; the file may be
+// anything (a FIFO, a device) and memory stays bounded (core/input_file.h). A file that cannot
+// be opened or read leaves nails as they are and gives false, with why in error (the game starts
+// with an empty board then; the tools report it).
+bool loadNails(NailTable& nails, const char* path, std::string& error);
 bool loadNails(NailTable& nails, const char* path = kLayoutFile);
 
 // The file's exact bytes for a table; returns the number written into out (no NUL).
@@ -33,8 +36,7 @@ struct SaveResult {
 };
 
 // Writes the table so that the file at path holds either its old contents or the whole new
-// layout, never a part: the bytes go to a temporary file beside it, are flushed to disk and
-// then renamed over it.
+// layout, never a part (core/atomic_file.h).
 SaveResult saveNails(const NailTable& nails, const char* path = kLayoutFile);
 
 }  // namespace pel

@@ -4,12 +4,12 @@
 #include "platform/headless_kit.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
 
 #include "platform/char_queue.h"
 #include "platform/fonts.h"
+#include "platform/image_files.h"
 #include "platform/sdl_canvas.h"
 
 namespace pel {
@@ -86,10 +86,15 @@ uint32_t HeadlessKit::pixel(int x, int y) const {
     return value & 0xFFFFFF;  // RGB888 keeps 0x00RRGGBB in a 32-bit word
 }
 
-bool HeadlessKit::savePng(const char* path) const {
-    if (s_->renderer == nullptr) return false;
-    SDL_RenderFlush(s_->renderer);
-    return IMG_SavePNG(s_->surface, path) == 0;
+bool HeadlessKit::savePng(const char* path, std::string* error) const {
+    std::string why = std::string(path) + ": no canvas to save";
+    bool ok = false;
+    if (s_->renderer != nullptr) {
+        SDL_RenderFlush(s_->renderer);
+        ok = writePngFile(s_->surface, path, why);
+    }
+    if (!ok && error != nullptr) *error = why;
+    return ok;
 }
 
 int HeadlessKit::presents() const { return s_->presents; }

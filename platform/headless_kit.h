@@ -29,9 +29,10 @@ public:
     void queueChar(int code);              // arrives at the next processMessages
     void closeWindow();                    // the next processMessages reports the close
 
-    // The back buffer as it stands: 0xRRGGBB at (x, y), and as a PNG file.
+    // The back buffer as it stands: 0xRRGGBB at (x, y), and as a PNG file, written whole or not
+    // at all; false, with why in *error when given, when it cannot be written.
     uint32_t pixel(int x, int y) const;
-    bool savePng(const char* path) const;
+    bool savePng(const char* path, std::string* error = nullptr) const;
     int presents() const;
     // Strings rasterised so far: text drawn again unchanged comes from a cache and adds nothing.
     int textRenders() const;

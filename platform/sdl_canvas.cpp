@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/fonts.h"
+#include "platform/image_files.h"
 
 namespace pel {
 
@@ -82,7 +83,7 @@ void SdlCanvas::useTextureBlend(SDL_Texture* texture, bool transparent) {
 
 ImageHandle SdlCanvas::loadImage(const char* path) {
     if (renderer_ == nullptr) return -1;
-    SDL_Surface* surface = IMG_Load(path);
+    SDL_Surface* surface = readImageFile(path);
     if (surface == nullptr) return -1;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w;

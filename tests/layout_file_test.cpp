@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "support/kill_trials.h"
+
 namespace pel {
 namespace {
 
@@ -265,20 +267,9 @@ TEST_F(LayoutFile, ASaveThatRunsOutOfRoomKeepsTheOldFile) {
     EXPECT_TRUE(strays().empty());
 }
 
-// Kills and reaps the child on every way out of a trial, a failed assertion included.
-struct ChildGuard {
-    pid_t pid;
-    void reap() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    ~ChildGuard() { reap(); }
-};
-
-// A child saves two layouts in turn as fast as it can and is killed at random moments; after
-// every kill the file must hold one of the two layouts whole. A killed save may leave its
+// A child saves two layouts in turn as fast as it can and is killed at random moments, anywhere
+// in the four saves after its first; after every kill the file must hold one of the two
+// layouts whole. A killed save may leave its
 // hidden temporary file behind, and nothing else.
 TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
     NailTable a{};
@@ -292,55 +283,33 @@ TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
     const std::string fileA(bytesA, formatNails(a, bytesA, sizeof bytesA));
     const std::string fileB(bytesB, formatNails(b, bytesB, sizeof bytesB));
     ASSERT_NE(fileA.size(), fileB.size());
+    fs::remove_all(dir);
+    dir = killtrials::scratchDirectory("layout_kill");
+    ASSERT_FALSE(dir.empty());
+    file = dir / "nailData.dat";
 
-    // Kill within a few save durations of the child's first finished save.
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(saveNails(i % 2 ? b : a, file.c_str()).ok);
-    auto saveTime = (std::chrono::steady_clock::now() - t0) / 5;
-    auto window = std::chrono::duration_cast<std::chrono::microseconds>(saveTime * 4);
-
-    std::mt19937 rng(12345);
     int seenA = 0;
     int seenB = 0;
-    int trials = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (; trials < 200 && std::chrono::steady_clock::now() < deadline; ++trials) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        ChildGuard child{::fork()};
-        ASSERT_GE(child.pid, 0);
-        if (child.pid == 0) {
-            ::close(ready[0]);
-            for (unsigned n = 0;; ++n) {
-                saveNails(n % 2 ? b : a, file.c_str());
-                if (n == 0 && ::write(ready[1], "r", 1) != 1) ::_exit(1);
+    killtrials::Outcome run = killtrials::killWhileWriting(
+        1000, std::chrono::seconds(100), {true, 4}, [&](unsigned n) { saveNails(n % 2 ? b : a, file.c_str()); },
+        [&](int trial) {
+            std::string now = readFile(file);
+            ASSERT_TRUE(now == fileA || now == fileB) << "trial " << trial << ": " << now.size() << " bytes";
+            (now == fileA ? seenA : seenB) += 1;
+            for (const std::string& name : strays()) {
+                ASSERT_EQ(name.rfind(".nailData.dat.", 0), 0u) << name;
+                ASSERT_EQ(name.size(), std::string(".nailData.dat.XXXXXX.saving").size()) << name;
+                ASSERT_EQ(name.substr(name.size() - 7), ".saving") << name;
             }
-        }
-        ::close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        ::close(ready[0]);
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<long>(0, window.count())(rng)));
-        child.reap();
-
-        std::string now = readFile(file);
-        ASSERT_TRUE(now == fileA || now == fileB) << "trial " << trials << ": " << now.size() << " bytes";
-        (now == fileA ? seenA : seenB) += 1;
-        for (const std::string& name : strays()) {
-            ASSERT_EQ(name.rfind(".nailData.dat.", 0), 0u) << name;
-            ASSERT_EQ(name.size(), std::string(".nailData.dat.XXXXXX").size()) << name;
-        }
-    }
-    EXPECT_GE(trials, 50);
+        });
+    EXPECT_GE(run.trials, 250);
     // Both layouts turned up, so the kills did land while the child was saving.
     EXPECT_GT(seenA, 0);
     EXPECT_GT(seenB, 0);
-    RecordProperty("trials", trials);
+    RecordProperty("trials", run.trials);
     RecordProperty("leftover_temp_files", static_cast<int>(strays().size()));
-    std::printf("kill test: %d trials, %d A, %d B, %zu leftover temp files, save %lld us\n", trials, seenA, seenB,
-                strays().size(),
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()));
+    std::printf("kill test in %s: %d trials, %d A, %d B, %zu leftover temp files, save %lld us\n", dir.c_str(),
+                run.trials, seenA, seenB, strays().size(), static_cast<long long>(run.writeTime.count()));
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ int check(const Options& o) {
     CheckRequest req{};
     if (!readSeedOption(o.seed, req.seed)) return 2;
     // As read: the culling would hide the slots that check is meant to find.
-    if (!loadNails(req.raw, o.layout.c_str())) return usageError("--layout: cannot read '" + o.layout + "'");
+    std::string why;
+    if (!loadNails(req.raw, o.layout.c_str(), why))
+        return usageError("--layout: cannot read '" + o.layout + "': " + why);
     req.balls = o.balls;
     req.threads = o.threads;
     req.frameCap = o.frames;

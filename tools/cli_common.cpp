@@ -3,10 +3,12 @@
 // report.
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/blocks.h"
 #include "board/layout_file.h"
@@ -21,8 +23,9 @@ int usageError(const std::string& message) {
 
 bool readLayoutOption(const std::string& path, NailTable& layout, const char* flag) {
     layout = NailTable{};
-    if (!loadNails(layout, path.c_str())) {
-        usageError(std::string(flag) + ": cannot read '" + path + "'");
+    std::string why;
+    if (!loadNails(layout, path.c_str(), why)) {
+        usageError(std::string(flag) + ": cannot read '" + path + "': " + why);
         return false;
     }
     cullNails(layout);
@@ -70,9 +73,18 @@ int pictureStatus(bool written, const char* flag, const std::string& error) {
     return 1;
 }
 
+// stdout is whatever the shell made it; a report redirected into a file is written there as it
+// goes and cannot be made whole-or-nothing from here. What can be done is to notice a failed
+// write (a full disk, /dev/full) and say so instead of exiting 0.
 bool printReport(const std::string& text) {
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    errno = 0;
+    bool written = std::fputs(text.c_str(), stdout) >= 0;
+    written = std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0;
+    if (!written) {
+        std::fprintf(stderr, "pelmora-sim: cannot write the report to standard output: %s\n",
+                     errno != 0 ? std::strerror(errno) : "write error");
+    }
+    return written;
 }
 
 }  // namespace pel

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "core/input_file.h"
 #include "platform/headless_kit.h"
 #include "tools/commands.h"
 #include "tools/replay.h"
@@ -23,14 +22,19 @@ std::string absolute(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
+// A script is parsed whole before the game starts, and its directives take up to some 25 times
+// its size in memory (a script of nothing but "frame" lines). 4 MiB is over an hour of play with
+// a line or two every frame, and keeps that memory near 100 MiB.
+constexpr size_t kMaxScriptBytes = size_t{4} << 20;
+
 int replay(const std::string& scriptPath, const std::string& dir, const std::string& pngOption) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) return usageError("cannot read script '" + scriptPath + "'");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    std::string why;
+    if (!readWholeInput(scriptPath.c_str(), kMaxScriptBytes, text, why))
+        return usageError("cannot read script '" + scriptPath + "': " + why);
     std::vector<Directive> script;
     try {
-        script = parseScript(text.str());
+        script = parseScript(text);
     } catch (const ScriptError& e) {
         return usageError(scriptPath + ": " + e.what());
     }
@@ -54,12 +58,11 @@ int replay(const std::string& scriptPath, const std::string& dir, const std::str
         std::fprintf(stderr, "pelmora-sim: %s\n", outcome.saveError.c_str());
         status = 1;
     }
-    if (!png.empty() && !kit.savePng(png.c_str())) {
-        std::fprintf(stderr, "pelmora-sim: --png: cannot write '%s'\n", pngOption.c_str());
+    if (!png.empty() && !kit.savePng(png.c_str(), &why)) {
+        std::fprintf(stderr, "pelmora-sim: --png: %s\n", why.c_str());
         status = 1;
     }
-    std::printf("%s\n", replayJson(game, outcome).dump().c_str());
-    return status;
+    return printReport(replayJson(game, outcome).dump() + "\n") ? status : 1;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void addTraceCommand(CLI::App& app, Command& run) {
             static NailTable layout;
             if (!readLayoutOption(o->layout, layout)) return 2;
             runTrace(layout, start, o->frames, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            return printReport("") ? 0 : 1;  // the lines went out as they came: only the check is left
         };
     });
 }

@@ -49,11 +49,7 @@ bool writeHeatmap(const std::vector<uint64_t>& counts, const NailTable& layout, 
     NailTable board = layout;
     cullNails(board);
     drawNailsAndWalls(board, startWalls(), kit.canvas());
-    if (!kit.savePng(path.c_str())) {
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
+    return kit.savePng(path.c_str(), &error);
 }
 
 }  // namespace pel

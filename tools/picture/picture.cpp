@@ -70,10 +70,6 @@ int Picture::textWidth(const std::string& s) {
     return std::max(0, w);
 }
 
-bool Picture::save(const std::string& path, std::string& error) {
-    if (kit_->savePng(path.c_str())) return true;
-    error = "cannot write '" + path + "'";
-    return false;
-}
+bool Picture::save(const std::string& path, std::string& error) { return kit_->savePng(path.c_str(), &error); }
 
 }  // namespace pel
