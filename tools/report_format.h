@@ -44,7 +44,7 @@ std::string rateText(double perSecond, const char* unit);
 // is never padded on the right.
 enum class Align { Left, Right };
 struct TextTable {
-    std::vector<Align> align;                   // per column; missing columns are Left
+    std::vector<Align> align;                    // per column; missing columns are Left
     std::vector<std::vector<std::string>> rows;  // the first row is usually the heading
 };
 std::string tableText(const TextTable& table);
