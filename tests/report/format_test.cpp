@@ -2,7 +2,7 @@
 // rounded times and rates, and aligned columns.
 #include <gtest/gtest.h>
 
-#include "tools/report_format.h"
+#include "tools/report/format.h"
 
 namespace pel {
 namespace {

@@ -1,6 +1,6 @@
 // The reader's figures of the text reports. Rounding goes through the C library's decimal
 // conversion, so a share prints the same digits on every machine.
-#include "tools/report_format.h"
+#include "tools/report/format.h"
 
 #include <algorithm>
 #include <cmath>
