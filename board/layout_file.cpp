@@ -57,9 +57,7 @@ struct Scanner {
     }
 };
 
-}  // namespace
-
-void parseNails(const char* bytes, size_t size, NailTable& nails) {
+void scanNails(const char* bytes, size_t size, NailTable& nails) {
     Scanner in{bytes, bytes + size};
     for (Nail& n : nails.slot) {
         in.skipBlanks();
@@ -69,6 +67,13 @@ void parseNails(const char* bytes, size_t size, NailTable& nails) {
         if (!in.number(n.y)) continue;
         in.skipBlanks();
     }
+}
+
+}  // namespace
+
+void parseNails(const char* bytes, size_t size, NailTable& nails) {
+    scanNails(bytes, size, nails);
+    touchNails(nails);
 }
 
 bool loadNails(NailTable& nails, const char* path) {

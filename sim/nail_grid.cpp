@@ -93,10 +93,14 @@ bool sameWalls(const WallTable& a, const WallTable& b) {
 }  // namespace
 
 StepTables stepTablesFor(TableCache& cache, const NailTable& nails, const WallTable& walls) {
-    if (!cache.built || std::memcmp(&cache.nails, &nails, sizeof nails) != 0) {
+    // The table's mark answers in one comparison while it names the contents the grid was built
+    // for; otherwise the slots are compared, and equal slots adopt the table's mark.
+    if (!cache.built || !sameNails(cache.nails, nails)) {
         cache.nails = nails;
         buildNailGrid(nails, cache.grid);
         ++cache.generation;
+    } else {
+        cache.nails.generation = nails.generation;
     }
     if (!cache.built || !sameWalls(cache.walls, walls)) {
         cache.walls = walls;

@@ -273,6 +273,7 @@ TEST(FastStep, OddTablesMatchTheScan) {
     t.slot[142] = {1, 2000000000, -2000000000};
     t.slot[143] = {1, 320, 200};
     t.slot[144] = {1, 320, 200};  // two slots at one place
+    touchNails(t);
     static Game g;
     g = Game{};
     g.nails = t;
@@ -301,8 +302,9 @@ TEST(FastStep, TablesChangedBetweenFramesAreSeen) {
     // A nail appears under the ball, then the one it rests on goes, then walls and pockets move.
     EXPECT_TRUE(sameFlight(g, 400, [](Game& game, long f) {
         if (f == 10)
-            game.nails.slot[149] = {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30};
-        if (f == 20) game.nails.slot[149].active = 0;
+            setNail(game.nails, 149,
+                    {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30});
+        if (f == 20) setNail(game.nails, 149, {0, game.nails.slot[149].x, game.nails.slot[149].y});
         if (f == 30) game.walls.wall[3].top = 100.0;
         if (f == 40) game.pockets.pocket[1].enabled = 0;
         if (f == 50) game.pockets.pocket[3].y = 300.0;
