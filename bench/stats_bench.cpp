@@ -7,7 +7,7 @@
 // nail grid costs per frame against building it again.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,31 +111,37 @@ void floorFrames(Ball b, int64_t frames) {
     }
 }
 
+double threadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 // A stats run's balls as its worker flies them (flyBall: the game started over the layout, the
 // launch, every stepped frame through simulateFrame) against the floor for the same frames,
-// timed alternately in each iteration so that both see the same machine. Counters: nanoseconds
-// per stepped frame of each, and their ratio.
+// timed alternately in each iteration so that both see the same machine, in the thread's own CPU
+// time so that a busy machine's other processes are not counted. Counters: nanoseconds per
+// stepped frame of each, and their ratio.
 void BM_StatsFrameOverFloor(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const Launches& l = launches(which);
     const NailTable t = board(which);
     static Flyer flyer;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration stepped{};
-    Clock::duration floor{};
+    double stepped = 0.0;
+    double floor = 0.0;
     int64_t frames = 0;
     for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
+        double t0 = threadNs();
         for (uint64_t i = 0; i < l.games.size(); ++i) benchmark::DoNotOptimize(flyBall(flyer, t, kSeed, i).frames);
-        Clock::time_point t1 = Clock::now();
+        double t1 = threadNs();
         for (size_t i = 0; i < l.games.size(); ++i) floorFrames(l.games[i].ball, l.frames[i]);
-        Clock::time_point t2 = Clock::now();
+        double t2 = threadNs();
         stepped += t1 - t0;
         floor += t2 - t1;
         for (int64_t f : l.frames) frames += f;
     }
-    double frameNs = std::chrono::duration<double, std::nano>(stepped).count() / static_cast<double>(frames);
-    double floorNs = std::chrono::duration<double, std::nano>(floor).count() / static_cast<double>(frames);
+    double frameNs = stepped / static_cast<double>(frames);
+    double floorNs = floor / static_cast<double>(frames);
     state.counters["frame_ns"] = frameNs;
     state.counters["floor_ns"] = floorNs;
     state.counters["x_floor"] = frameNs / floorNs;
