@@ -302,8 +302,7 @@ TEST(FastStep, TablesChangedBetweenFramesAreSeen) {
     // A nail appears under the ball, then the one it rests on goes, then walls and pockets move.
     EXPECT_TRUE(sameFlight(g, 400, [](Game& game, long f) {
         if (f == 10)
-            setNail(game.nails, 149,
-                    {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30});
+            setNail(game.nails, 149, {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30});
         if (f == 20) setNail(game.nails, 149, {0, game.nails.slot[149].x, game.nails.slot[149].y});
         if (f == 30) game.walls.wall[3].top = 100.0;
         if (f == 40) game.pockets.pocket[1].enabled = 0;
