@@ -159,7 +159,8 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
             if (w.nail != task.nail) {
                 w.nail = task.nail;
                 w.layout = layout;
-                w.layout.slot[run.nails[task.nail].slot].active = 0;
+                int slot = run.nails[task.nail].slot;
+                setNail(w.layout, slot, Nail{0, w.layout.slot[slot].x, w.layout.slot[slot].y});
             }
             NailEffect& sum = w.sums[task.nail];
             for (uint64_t at = task.first; at < task.last; ++at) {

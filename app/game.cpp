@@ -25,6 +25,8 @@ bool startGame(Game& game, Kit& kit) {
 void startWithoutKit(Game& game, const NailTable& layout) {
     game = Game{};
     game.nails = layout;
+    // A copy carries the layout's mark; an unmarked layout is marked here, once per game.
+    if (game.nails.generation == 0) touchNails(game.nails);
     cullNails(game.nails);
     game.walls = startWalls();
     game.ballImage = -1;

@@ -1,11 +1,14 @@
 // The frame's drawing on the headless kit (SDL's software renderer) over the busiest board: 150
 // nails, guide lines, the coordinate label and the typed echo, six counts, the ball and the
 // shooter. Each iteration is one frame: clear, drawFrame, present (which flushes the renderer).
+// Then the game's whole frame over the same board, input to present (no vsync on this kit), with
+// a ball in flight through the full table: what a frame costs against the 16.7 ms of 60 Hz.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "app/game.h"
+#include "core/random.h"
 #include "platform/headless_kit.h"
 #include "render/board_draw.h"
 
@@ -57,6 +60,25 @@ void BM_DrawFrameNewCount(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawFrameNewCount)->Unit(benchmark::kMicrosecond);
+
+// runFrame as the window program runs it: pump, clear, sample, simulate (the editor's cull, the
+// ball step through 150 nails), draw, present. A ball that leaves is launched again from where the
+// first one started, so that every frame steps one.
+void BM_WholeFrameFullTable(benchmark::State& state) {
+    pel::HeadlessKit kit;
+    static pel::Game game;
+    static pel::StepContext step;
+    busyBoard(game, kit);
+    game.entry = pel::EntryBuffer{};
+    game.guide = pel::GuideAnchor{};
+    const pel::Ball start = game.ball;
+    pel::Rng rng(1);
+    for (auto _ : state) {
+        if (game.ball.active != 1) game.ball = start;
+        benchmark::DoNotOptimize(pel::runFrame(game, step, kit, rng).end);
+    }
+}
+BENCHMARK(BM_WholeFrameFullTable)->Unit(benchmark::kMicrosecond);
 
 // What the kit costs with nothing drawn: clearing 640 x 480 and the flush.
 void BM_ClearAndPresent(benchmark::State& state) {

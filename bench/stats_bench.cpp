@@ -1,10 +1,13 @@
 // Balls per second on the dense example board (layouts/classic.dat; the harder test lattice as
 // the second argument): whole flights with the game's step, with the scan of every slot in every
 // substep, and the floor, the bare gravity-and-move arithmetic for the same number of frames.
-// Then the stats engine itself, the game's whole frame per ball, on one and on two threads, and
-// what keeping the nail grid costs per frame against building it again.
+// Then, on every example board and the lattice, a stats flight's stepped frame (set-up and launch
+// included) against that floor, both timed in the same iteration, as a ratio. Then the stats
+// engine itself, the game's whole frame per ball, on one and on two threads, and what keeping the
+// nail grid costs per frame against building it again.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +24,9 @@ namespace {
 constexpr uint64_t kSeed = 1;
 constexpr uint64_t kFlights = 200;  // balls per iteration of the flight benchmarks
 
-const char* const kBoards[] = {"layouts/classic.dat", "tests/data/lattice.dat"};
+const char* const kBoards[] = {"layouts/classic.dat", "tests/data/lattice.dat", "layouts/default.dat",
+                               "layouts/funnel.dat", "layouts/sparse.dat"};
+constexpr int kBoardCount = 5;
 
 NailTable board(int which) {
     NailTable t{};
@@ -36,7 +41,7 @@ struct Launches {
 };
 
 const Launches& launches(int which) {
-    static Launches cache[2];
+    static Launches cache[kBoardCount];
     Launches& l = cache[which];
     if (l.games.empty()) {
         NailTable t = board(which);
@@ -97,6 +102,53 @@ void BM_FlightsFloor(benchmark::State& state) {
 BENCHMARK(BM_FlightsFastStep)->DenseRange(0, 1);
 BENCHMARK(BM_FlightsLinearScan)->DenseRange(0, 1);
 BENCHMARK(BM_FlightsFloor)->DenseRange(0, 1);
+
+// Gravity and motion alone for frames frames of a ball, 100 substeps each.
+void floorFrames(Ball b, int64_t frames) {
+    for (int64_t f = 0; f < frames; ++f) {
+        for (int s = 0; s < kSubsteps; ++s) substepMotion(b);
+        benchmark::DoNotOptimize(b);
+    }
+}
+
+double threadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// A stats run's balls as its worker flies them (flyBall: the game started over the layout, the
+// launch, every stepped frame through simulateFrame) against the floor for the same frames,
+// timed alternately in each iteration so that both see the same machine, in the thread's own CPU
+// time so that a busy machine's other processes are not counted. Counters: nanoseconds per
+// stepped frame of each, and their ratio.
+void BM_StatsFrameOverFloor(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const Launches& l = launches(which);
+    const NailTable t = board(which);
+    static Flyer flyer;
+    double stepped = 0.0;
+    double floor = 0.0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        double t0 = threadNs();
+        for (uint64_t i = 0; i < l.games.size(); ++i) benchmark::DoNotOptimize(flyBall(flyer, t, kSeed, i).frames);
+        double t1 = threadNs();
+        for (size_t i = 0; i < l.games.size(); ++i) floorFrames(l.games[i].ball, l.frames[i]);
+        double t2 = threadNs();
+        stepped += t1 - t0;
+        floor += t2 - t1;
+        for (int64_t f : l.frames) frames += f;
+    }
+    double frameNs = stepped / static_cast<double>(frames);
+    double floorNs = floor / static_cast<double>(frames);
+    state.counters["frame_ns"] = frameNs;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["x_floor"] = frameNs / floorNs;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(l.games.size()));
+    state.SetLabel(kBoards[which]);
+}
+BENCHMARK(BM_StatsFrameOverFloor)->DenseRange(0, kBoardCount - 1)->Unit(benchmark::kMillisecond);
 
 // The stats engine as pelmora-sim runs it: every frame through the game's simulateFrame. Wall
 // clock, since what more threads buy is elapsed time.

@@ -13,7 +13,7 @@ void mouseCommands(const Editor& ed) {
     if (ed.mouse.buttons[0] == 1) placeNail(ed.nails, ed.mouse, ed.guide);
     if (ed.mouse.buttons[1] >= 1) {
         int hit = nailUnderMouse(ed.nails, ed.mouse);
-        if (hit >= 0) ed.nails.slot[hit].active = 0;
+        if (hit >= 0) setNail(ed.nails, hit, Nail{0, ed.nails.slot[hit].x, ed.nails.slot[hit].y});
     }
     if (ed.keys.count[kKeyLeftCtrl] >= 1) {
         // The anchor stays fixed while Left Ctrl is held, even when the pointer crosses other nails.
@@ -83,7 +83,7 @@ void commitEntry(const Editor& ed) {
     if (x == kNotGiven || y == kNotGiven) return;
     int slot = findFreeNail(ed.nails);
     if (slot < 0) return;
-    ed.nails.slot[slot] = {1, x, y};
+    setNail(ed.nails, slot, Nail{1, x, y});
 }
 
 }  // namespace pel

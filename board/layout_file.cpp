@@ -85,6 +85,7 @@ void scanNails(Source& bytes, NailTable& nails) {
 void parseNails(const char* bytes, size_t size, NailTable& nails) {
     MemoryBytes in{bytes, bytes + size};
     scanNails(in, nails);
+    touchNails(nails);
 }
 
 bool loadNails(NailTable& nails, const char* path, std::string& error) {
@@ -97,6 +98,7 @@ bool loadNails(NailTable& nails, const char* path, std::string& error) {
         return false;
     }
     nails = read;
+    touchNails(nails);
     return true;
 }
 

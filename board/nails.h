@@ -1,5 +1,6 @@
-// The nail table: the board's layout, 150 slots, and the two rules every editor of it shares
-// (the free-slot search and the per-frame culling of nails off the board).
+// The nail table: the board's layout, 150 slots, the mark that says which contents it holds, and
+// the rules every editor of it shares (the free-slot search, the per-frame culling of nails off
+// the board, and the writes that keep the mark true).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,25 @@ struct Nail {
 
 struct NailTable {
     Nail slot[kNailSlots];
+    // Which contents the slots hold. 0: unmarked, and whoever depends on the contents reads them
+    // all. Any other value is taken from one counter for the whole process, so no two different
+    // contents ever carry the same one; a copy carries its original's, as it carries its slots.
+    // A marked table's slots are written only through setNail, or followed by touchNails.
+    uint64_t generation = 0;
+    // The generation the cull last ran over and found nothing to free in (0: none).
+    uint64_t culled = 0;
 };
+
+// Gives the table a generation of its own: call it after writing slots or assigning a table
+// by other means than setNail.
+void touchNails(NailTable& nails);
+
+// Writes one slot. A marked table gets a new generation; an unmarked one stays unmarked.
+void setNail(NailTable& nails, int slot, const Nail& nail);
+
+// Whether a and b hold the same slots: by generation when both carry the same mark, else by
+// reading every slot.
+bool sameNails(const NailTable& a, const NailTable& b);
 
 // Lowest slot whose active is 0, or -1 when none is free. Odd active values count as occupied,
 // so a slot read from a hand-edited file is never overwritten.

@@ -77,7 +77,7 @@ void placeNail(NailTable& nails, const MouseState& mouse, const GuideAnchor& anc
     int32_t x = 0;
     int32_t y = 0;
     snapTarget(mouse, anchor, x, y);
-    nails.slot[slot] = {1, x, y};
+    setNail(nails, slot, Nail{1, x, y});
 }
 
 }  // namespace pel

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t written = pel::formatNails(first, bytes, sizeof bytes);
     pel::NailTable second{};
     pel::parseNails(bytes, written, second);
-    if (std::memcmp(&first, &second, sizeof first) != 0) std::abort();
+    if (std::memcmp(first.slot, second.slot, sizeof first.slot) != 0) std::abort();
 
     // Writing again gives the same bytes: the format is a fixed point after one round.
     char again[pel::kLayoutMaxBytes];

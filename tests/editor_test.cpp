@@ -93,6 +93,35 @@ const EntryCase kEntryCases[] = {
     {"#^5#", {0, 0, 0}, "5"},        // Enter already down when the entry starts
 };
 
+// The cull skips a table it has already culled and nobody has marked since; anything written
+// through setNail, and any unmarked table, is culled again.
+TEST(Editor, TheCullSeesEveryMarkedChange) {
+    NailTable t{};
+    t.slot[0] = {1, 700, 10};
+    cullNails(t);  // unmarked: culled in full
+    EXPECT_EQ(t.slot[0].active, 0);
+    t.slot[1] = {1, 10, 900};
+    cullNails(t);
+    EXPECT_EQ(t.slot[1].active, 0);
+    touchNails(t);
+    cullNails(t);
+    uint64_t culled = t.generation;
+    cullNails(t);  // nothing changed: the same table
+    EXPECT_EQ(t.generation, culled);
+    setNail(t, 2, {1, -1, 5});
+    EXPECT_NE(t.generation, culled);
+    cullNails(t);
+    EXPECT_EQ(t.slot[2].active, 0);
+    // The editor's own changes through a frame: a nail placed off the board by typing is gone.
+    Desk d;
+    touchNails(d.nails);
+    d.frame();
+    d.type("700,20#");
+    EXPECT_EQ(d.nails.slot[0].active, 1);  // placed after this frame's cull
+    d.frame();
+    EXPECT_EQ(d.nails.slot[0].active, 0);
+}
+
 TEST(Editor, NumericEntry) {
     for (const EntryCase& c : kEntryCases) {
         SCOPED_TRACE(c.script);

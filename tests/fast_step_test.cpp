@@ -273,6 +273,7 @@ TEST(FastStep, OddTablesMatchTheScan) {
     t.slot[142] = {1, 2000000000, -2000000000};
     t.slot[143] = {1, 320, 200};
     t.slot[144] = {1, 320, 200};  // two slots at one place
+    touchNails(t);
     static Game g;
     g = Game{};
     g.nails = t;
@@ -301,8 +302,8 @@ TEST(FastStep, TablesChangedBetweenFramesAreSeen) {
     // A nail appears under the ball, then the one it rests on goes, then walls and pockets move.
     EXPECT_TRUE(sameFlight(g, 400, [](Game& game, long f) {
         if (f == 10)
-            game.nails.slot[149] = {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30};
-        if (f == 20) game.nails.slot[149].active = 0;
+            setNail(game.nails, 149, {1, static_cast<int32_t>(game.ball.x), static_cast<int32_t>(game.ball.y) + 30});
+        if (f == 20) setNail(game.nails, 149, {0, game.nails.slot[149].x, game.nails.slot[149].y});
         if (f == 30) game.walls.wall[3].top = 100.0;
         if (f == 40) game.pockets.pocket[1].enabled = 0;
         if (f == 50) game.pockets.pocket[3].y = 300.0;
@@ -318,6 +319,89 @@ TEST(FastStep, TablesChangedBetweenFramesAreSeen) {
     EXPECT_TRUE(sameFlight(g, 200, [](Game& game, long f) {
         if (f % 15 == 0) game.ball.x = 640.0 - game.ball.x;
     }));
+}
+
+// One step context flies balls of games whose tables are copies of one layout, one of them
+// edited, in turn: the grid must follow each game's own table, marked or not.
+TEST(FastStep, CopiesOfOneLayoutEditedApartKeepTheirOwnGrids) {
+    const NailTable& layout = exampleLayouts()[0];
+    static Game plain;
+    static Game edited;
+    static Game unmarked;
+    launchPlayerBall(plain, context(), layout, 23, 0);
+    launchPlayerBall(edited, context(), layout, 23, 0);
+    unmarked = plain;
+    unmarked.nails.generation = 0;
+    // The ball's own first nail freed in one copy, and a nail put in its way.
+    for (int i = 0; i < kNailSlots; ++i) {
+        if (edited.nails.slot[i].active == 1) {
+            setNail(edited.nails, i, {0, edited.nails.slot[i].x, edited.nails.slot[i].y});
+            break;
+        }
+    }
+    setNail(edited.nails, 149, {1, static_cast<int32_t>(edited.ball.x) + 3, static_cast<int32_t>(edited.ball.y) + 40});
+    EXPECT_NE(edited.nails.generation, plain.nails.generation);
+    static Game a;
+    static Game b;
+    static Game c;
+    a = plain;
+    b = edited;
+    c = unmarked;
+    static Game la;
+    static Game lb;
+    la = plain;
+    lb = edited;
+    for (int f = 0; f < 300; ++f) {
+        flightFrame(a, false);
+        flightFrame(b, false);
+        flightFrame(c, false);
+        flightFrame(la, true);
+        flightFrame(lb, true);
+        ASSERT_EQ(difference(a, la), "") << "frame " << f;
+        ASSERT_EQ(difference(b, lb), "") << "frame " << f;
+        ASSERT_EQ(difference(c, la), "") << "frame " << f;
+    }
+}
+
+TEST(NailMark, EqualSlotsAnswerWithOrWithoutAMark) {
+    NailTable t = exampleLayouts()[0];
+    ASSERT_NE(t.generation, 0u);  // read from a file: marked
+    NailTable copy = t;
+    EXPECT_TRUE(sameNails(t, copy));
+    setNail(copy, 0, {1, 7, 7});
+    EXPECT_NE(copy.generation, t.generation);
+    EXPECT_FALSE(sameNails(t, copy));
+    NailTable bare = t;
+    bare.generation = 0;  // slots equal, no mark: read in full
+    EXPECT_TRUE(sameNails(t, bare));
+    bare.slot[1].x += 1;
+    EXPECT_FALSE(sameNails(t, bare));
+    // An unmarked table stays unmarked through setNail; touchNails marks it afresh.
+    setNail(bare, 2, {1, 9, 9});
+    EXPECT_EQ(bare.generation, 0u);
+    touchNails(bare);
+    EXPECT_NE(bare.generation, 0u);
+    EXPECT_NE(bare.generation, copy.generation);
+}
+
+TEST(NailMark, TheGridIsKeptOnlyForTheContentsItWasBuiltFor) {
+    static TableCache cache;
+    WallTable w = startWalls();
+    NailTable t = exampleLayouts()[0];
+    uint64_t g0 = stepTablesFor(cache, t, w).generation;
+    NailTable copy = t;
+    EXPECT_EQ(stepTablesFor(cache, copy, w).generation, g0);
+    setNail(copy, 3, {1, 100, 100});
+    uint64_t g1 = stepTablesFor(cache, copy, w).generation;
+    EXPECT_NE(g1, g0);
+    EXPECT_NE(stepTablesFor(cache, t, w).generation, g1);
+    // Unmarked, written directly: compared slot by slot.
+    NailTable bare{};
+    bare.slot[0] = {1, 50, 50};
+    uint64_t g2 = stepTablesFor(cache, bare, w).generation;
+    EXPECT_EQ(stepTablesFor(cache, bare, w).generation, g2);
+    bare.slot[0].x = 60;
+    EXPECT_NE(stepTablesFor(cache, bare, w).generation, g2);
 }
 
 TEST(FastStep, RecordingPositionsLeavesTheFlightAlone) {

@@ -46,7 +46,7 @@ protected:
         kit.clearScreen();
         drawFrame(game, canvas);
     }
-    void nail(int slot, int32_t active, int32_t x, int32_t y) { game.nails.slot[slot] = Nail{active, x, y}; }
+    void nail(int slot, int32_t active, int32_t x, int32_t y) { setNail(game.nails, slot, Nail{active, x, y}); }
 
     std::vector<uint32_t> grab(Rect r) const {
         std::vector<uint32_t> out;

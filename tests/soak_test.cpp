@@ -84,6 +84,7 @@ TEST(Soak, RandomPlayKeepsTheInvariantsAndAllocatesNothing) {
     Rng r(20261216);  // what the random play draws from
     // A start layout of staggered rows, so that balls have nails to bounce off from the start.
     for (int i = 0; i < 90; ++i) game.nails.slot[i] = {1, 60 + (i % 10) * 52 + ((i / 10) % 2) * 26, 90 + (i / 10) * 34};
+    touchNails(game.nails);
 
     const long frames = soakFrames();
     int32_t totals[kPocketCount] = {};
