@@ -101,8 +101,8 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
                 line("              ball " + std::to_string(b.index) + ": launched at x " + fixedText(b.launchX, 1) +
                      " with (" + fixedText(b.launchVx, 2) + ", " + fixedText(b.launchVy, 2) + "), at (" +
                      fixedText(b.endX, 1) + ", " + fixedText(b.endY, 1) + ") after the cap; trace --ball " +
-                     fmtDouble(b.launchX) + "," +
-                     fmtDouble(b.launchY) + "," + fmtDouble(b.launchVx) + "," + fmtDouble(b.launchVy));
+                     fmtDouble(b.launchX) + "," + fmtDouble(b.launchY) + "," + fmtDouble(b.launchVx) + "," +
+                     fmtDouble(b.launchVy));
             }
         }
     }

@@ -31,8 +31,8 @@ std::string compareText(const std::string& pathA, const std::string& pathB, uint
                     {{"pocket", "share A", "share B", "B - A", "95 % interval", ""}}};
     auto row = [&](const std::string& name, std::string shareA, std::string shareB, const Difference& d) {
         ShareText diff = pointsText(d.mean, d.low, d.high);
-        table.rows.push_back({name, std::move(shareA), std::move(shareB), diff.share, diff.interval,
-                              d.significant ? "*" : ""});
+        table.rows.push_back(
+            {name, std::move(shareA), std::move(shareB), diff.share, diff.interval, d.significant ? "*" : ""});
     };
     for (int i = 0; i < kPocketCount; ++i) {
         row(std::to_string(i), shareCell(a.visits[i], a.visitSquares[i], a.balls),
