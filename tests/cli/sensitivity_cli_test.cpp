@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ TEST(Sensitivity, FlyingOnlyTheTouchedBallsIsExact) {
     std::string png = tempPath("sensitivity.png");
     Result r = sim("sensitivity --balls 50 --layout " + kSplitter + " --png '" + png + "'");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\n1     46    314   400"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n +1 +46 +314 +400 "))) << r.out;
     EXPECT_EQ(simrun::pngSize(png), std::make_pair(640u, 480u));
     std::remove(png.c_str());
 }
@@ -88,7 +89,7 @@ TEST(SensitivityCli, UnwritableOutputExitsOneAndStillReports) {
     Result r = sim("sensitivity --balls 20 --layout " + kSplitter + " --png '" + dir + "/s.png'");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(dir), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("seconds"), std::string::npos);
+    EXPECT_NE(r.out.find("\ntime       "), std::string::npos);
     EXPECT_EQ(sim("sensitivity --balls 10 --layout " + kSplitter + " >/dev/full").status, 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,9 @@ TEST(SimStats, TextReportShowsTheSameCounts) {
     EXPECT_EQ(text.err, "");
     for (int i = 0; i < 6; ++i) {
         std::string count = std::to_string(j["pockets"][i]["count"].get<uint64_t>());
-        EXPECT_NE(text.out.find("\n" + std::to_string(i) + "       " + count + " "), std::string::npos) << i;
+        EXPECT_TRUE(std::regex_search(text.out, std::regex("\n" + std::to_string(i) + " +" + count + "  "))) << i;
     }
-    EXPECT_NE(text.out.find("no_pocket  " + std::to_string(j["no_pocket"].get<uint64_t>()) + "\n"), std::string::npos);
+    EXPECT_NE(text.out.find("no_pocket  " + std::to_string(j["no_pocket"].get<uint64_t>()) + "   "), std::string::npos);
     EXPECT_NE(text.out.find("stuck      " + std::to_string(j["stuck"].get<uint64_t>()) + "\n"), std::string::npos);
     EXPECT_NE(text.out.find("wilson"), std::string::npos);
 }
@@ -251,7 +252,7 @@ TEST(StatsCli, UnwritableOutputExitsOneAndStillReports) {
         Result r = sim(args);
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_NE(r.err.find(dir), std::string::npos) << r.err;
-        EXPECT_NE(r.out.find("seconds"), std::string::npos) << args;
+        EXPECT_NE(r.out.find("\ntime       "), std::string::npos) << args;
     }
     EXPECT_EQ(sim("stats --balls 20 --layout " + source("layouts/sparse.dat") + " >/dev/full").status, 1);
 }

@@ -41,6 +41,11 @@ TEST(ReportFormat, PointsAreSignedAndZeroIsPlain) {
     ShareText none = pointsText(0.0, 0.0, 0.0);
     EXPECT_EQ(none.share, "0 pt");
     EXPECT_EQ(none.interval, "[0, 0]");
+    // An interval that excludes zero never reads as reaching it: its ends get the decimals.
+    ShareText apart = pointsText(0.002, 4.150727600848612e-05, 0.0039584927239915135);
+    EXPECT_EQ(apart.share, "+0.200 pt");
+    EXPECT_EQ(apart.interval, "[+0.004, +0.396]");
+    EXPECT_EQ(pointsText(-0.0133, -0.0263, -0.0004).interval, "[-2.63, -0.04]");
     // A tiny negative that rounds to zero carries no sign.
     EXPECT_EQ(pointsText(-0.00001, -0.01, 0.01).share, "0.0 pt");
 }

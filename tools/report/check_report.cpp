@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "tools/report/format.h"
 #include "tools/report/numfmt.h"
 
 namespace pel {
@@ -43,8 +44,9 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
             stuck += f.balls.size();
             places += f.kind == "stuck" ? 1 : 0;
         }
-        line("balls      " + std::to_string(r.balls) + " launched, seed " + std::to_string(r.seed) + "; " +
-             std::to_string(stuck) + " still in flight after " + std::to_string(r.frameCap) + " frames (stuck)" +
+        line("balls      " + groupedCount(static_cast<int64_t>(r.balls)) + " launched, seed " + std::to_string(r.seed) +
+             "; " + groupedCount(static_cast<int64_t>(stuck)) + " still in flight after " +
+             groupedCount(static_cast<int64_t>(r.frameCap)) + " frames (stuck)" +
              (stuck > 0 ? ", held at " + std::to_string(places) + (places == 1 ? " place" : " places") : ""));
     } else {
         line("balls      none launched (--balls 0): no search for stuck balls");
@@ -76,7 +78,7 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
             line("too_close   " + std::to_string(f.slots.size()) + " nails in x " + std::to_string(x0) + " to " +
                  std::to_string(x1) + ", y " + std::to_string(y0) + " to " + std::to_string(y1) + ", linked by " +
                  std::to_string(f.pairs.size()) + (f.pairs.size() == 1 ? " pair" : " pairs") + " under " +
-                 fmtDouble(kPassGap) + " px apart (closest " + fmtDouble(closest) +
+                 roundedText(kPassGap) + " px apart (closest " + roundedText(closest) +
                  " px): the ball cannot pass between the two nails of any of these pairs");
             if (f.pairs.size() > kListedPairs) {
                 line("              the slots and pairs are listed by --json");
@@ -95,10 +97,12 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
                  balls + ") held " +
                  (f.slots.empty() ? "away from every nail" : "by slots " + slotList(f.slots) + " at " + where));
             for (const StuckBall& b : f.balls) {
-                line("              ball " + std::to_string(b.index) + ": launched at x " + fmtDouble(b.launchX) +
-                     " with (" + fmtDouble(b.launchVx) + ", " + fmtDouble(b.launchVy) + "), at (" + fmtDouble(b.endX) +
-                     ", " + fmtDouble(b.endY) + ") after the cap; trace --ball " + fmtDouble(b.launchX) + "," +
-                     fmtDouble(b.launchY) + "," + fmtDouble(b.launchVx) + "," + fmtDouble(b.launchVy));
+                // The trace command keeps every bit, so that it flies the very same ball again.
+                line("              ball " + std::to_string(b.index) + ": launched at x " + fixedText(b.launchX, 1) +
+                     " with (" + fixedText(b.launchVx, 2) + ", " + fixedText(b.launchVy, 2) + "), at (" +
+                     fixedText(b.endX, 1) + ", " + fixedText(b.endY, 1) + ") after the cap; trace --ball " +
+                     fmtDouble(b.launchX) + "," + fmtDouble(b.launchY) + "," + fmtDouble(b.launchVx) + "," +
+                     fmtDouble(b.launchVy));
             }
         }
     }

@@ -39,6 +39,10 @@ std::string threeDigits(double v) {
 
 }  // namespace
 
+std::string fixedText(double v, int decimals) { return fixed(v, decimals); }
+
+std::string roundedText(double v) { return v >= 999.5 ? fixed(v, 0) : threeDigits(v); }
+
 int percentDecimals(double low, double high) {
     double width = (high - low) * 100.0;
     if (!(width > 0.0) || !std::isfinite(width)) return 1;
@@ -56,6 +60,14 @@ ShareText shareText(double share, double low, double high) {
 ShareText pointsText(double diff, double low, double high) {
     if (diff == 0.0 && low == 0.0 && high == 0.0) return {"0 pt", "[0, 0]"};
     int d = percentDecimals(low, high);
+    // An interval that excludes zero must not read as touching it: an end that would round to
+    // zero gets the decimals that show it apart from zero.
+    bool excludesZero = low > 0.0 || high < 0.0;
+    while (excludesZero && d < kMaxDecimals &&
+           (fixed(low * 100.0, d).find_first_not_of("-0.") == std::string::npos ||
+            fixed(high * 100.0, d).find_first_not_of("-0.") == std::string::npos)) {
+        ++d;
+    }
     return {signedFixed(diff * 100.0, d) + " pt",
             "[" + signedFixed(low * 100.0, d) + ", " + signedFixed(high * 100.0, d) + "]"};
 }

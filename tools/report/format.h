@@ -26,8 +26,16 @@ struct ShareText {
 ShareText shareText(double share, double low, double high);
 
 // A paired difference in percentage points, signed, with its interval: "+2.8 pt", "[+1.9, +3.7]".
-// Exactly zero (no ball changed) reads "0 pt" and "[0, 0]".
+// Exactly zero (no ball changed) reads "0 pt" and "[0, 0]". An interval that excludes zero
+// never shows an end of zero: "[+0.004, +0.396]", not "[0.00, +0.40]".
 ShareText pointsText(double diff, double low, double high);
+
+// v with that many decimals; a value that rounds to zero carries no minus sign.
+std::string fixedText(double v, int decimals);
+
+// A positive value to three significant digits, trailing zeros kept: 4.2426 -> "4.24",
+// 45 -> "45.0", 60.155 -> "60.2"; from 1000 on, whole numbers.
+std::string roundedText(double v);
 
 // 1234567 -> "1,234,567"; negative numbers keep their sign.
 std::string groupedCount(int64_t n);

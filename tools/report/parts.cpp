@@ -1,6 +1,8 @@
 // One copy of each member that several reports share, so that their names and order stay alike.
 #include "tools/report/parts.h"
 
+#include "tools/report/format.h"
+
 namespace pel {
 
 nlohmann::ordered_json pocketJson(uint64_t count, uint64_t squares, uint64_t balls, const std::string& suffix) {
@@ -23,6 +25,22 @@ nlohmann::ordered_json framesJson(const StatsTotals& t) {
 
 double ballsPerSecond(uint64_t balls, double seconds) {
     return seconds > 0.0 ? static_cast<double>(balls) / seconds : 0.0;
+}
+
+std::vector<std::string> pocketCells(uint64_t count, uint64_t squares, uint64_t balls) {
+    Interval ci = shareInterval(count, squares, balls);
+    ShareText t = shareText(share(count, balls), ci.low, ci.high);
+    return {groupedCount(static_cast<int64_t>(count)), t.share, t.interval, ci.method};
+}
+
+std::string timeText(uint64_t balls, double seconds) {
+    return secondsText(seconds) + "   " + rateText(ballsPerSecond(balls, seconds), "balls/s");
+}
+
+std::string methodLegend(bool anyNormal) {
+    return anyNormal ? "wilson: Wilson score interval of a proportion; normal: some ball visited that pocket more"
+                       " than once, so its share is a mean of visits per ball, with the normal interval of a mean"
+                     : "wilson: Wilson score interval of a proportion (no ball visited a pocket twice)";
 }
 
 }  // namespace pel

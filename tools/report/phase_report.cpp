@@ -5,6 +5,7 @@
 
 #include "analysis/launch.h"
 #include "analysis/phases.h"
+#include "tools/report/format.h"
 #include "tools/report/numfmt.h"
 #include "tools/report/parts.h"
 
@@ -19,26 +20,34 @@ std::string phaseText(const StatsRun& run) {
     line("each share is of the balls launched from that bin (the outer bins get the most: the sweep");
     line("is slowest at its ends)");
     line("");
-    line("bin  x from   x to     balls     pocket  count     share                  95% interval");
+    TextTable table{{Align::Right, Align::Right, Align::Right, Align::Right, Align::Left, Align::Right, Align::Right,
+                     Align::Right, Align::Left},
+                    {{"bin", "x from", "x to", "balls", "pocket", "count", "share", "95 % interval", ""}}};
+    bool normal = false;
     for (int b = 0; b < bins; ++b) {
         const StatsTotals& t = run.phases[static_cast<size_t>(b)];
-        std::string head = padTo(std::to_string(b), 5) + padTo(fmtDouble(binLeft(b, bins)), 9) +
-                           padTo(fmtDouble(binRight(b, bins)), 9) + padTo(std::to_string(t.balls), 10);
-        std::string blank(head.size(), ' ');
+        if (b > 0) table.rows.emplace_back();
+        std::vector<std::string> head{std::to_string(b), fixedText(binLeft(b, bins), 1),
+                                      fixedText(binRight(b, bins), 1), groupedCount(static_cast<int64_t>(t.balls))};
+        const std::vector<std::string> blank(head.size());
         for (int i = 0; i < kPocketCount; ++i) {
-            std::string row =
-                (i == 0 ? head : blank) + padTo(std::to_string(i), 8) + padTo(std::to_string(t.visits[i]), 10);
+            std::vector<std::string> row = i == 0 ? head : blank;
+            row.push_back(std::to_string(i));
             if (t.balls == 0) {
-                row += "-";
+                row.insert(row.end(), {"0", "-"});
             } else {
-                Interval ci = shareInterval(t.visits[i], t.visitSquares[i], t.balls);
-                row +=
-                    padTo(fmtDouble(share(t.visits[i], t.balls)), 23) + fmtInterval(ci.low, ci.high) + "  " + ci.method;
+                std::vector<std::string> cells = pocketCells(t.visits[i], t.visitSquares[i], t.balls);
+                normal = normal || cells.back() == "normal";
+                row.insert(row.end(), cells.begin(), cells.end());
             }
-            line(row);
+            table.rows.push_back(row);
         }
-        line(blank + padTo("none", 8) + std::to_string(t.noPocket));
+        std::vector<std::string> none = blank;
+        none.insert(none.end(), {"none", groupedCount(static_cast<int64_t>(t.noPocket))});
+        table.rows.push_back(none);
     }
+    out += tableText(table);
+    line(methodLegend(normal));
     return out;
 }
 

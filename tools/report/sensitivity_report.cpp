@@ -2,49 +2,57 @@
 // --json prints.
 #include "tools/report/sensitivity_report.h"
 
-#include "tools/report/numfmt.h"
+#include "tools/report/format.h"
 #include "tools/report/parts.h"
 
 namespace pel {
 
 std::string sensitivityText(const std::string& layoutPath, uint64_t seed, const SensitivityRun& run) {
     const uint64_t n = run.base.balls;
+    auto count = [](uint64_t v) { return groupedCount(static_cast<int64_t>(v)); };
     std::string out;
     auto line = [&](const std::string& s) { out += s + "\n"; };
     line("layout     " + layoutPath);
-    line("balls      " + std::to_string(n) + " per layout   seed " + std::to_string(seed) + "   threads " +
+    line("balls      " + count(n) + " per layout   seed " + std::to_string(seed) + "   threads " +
          std::to_string(run.threads));
-    line("nails      " + std::to_string(run.nails.size()) +
-         ", each taken away in turn; the same balls as the full layout (paired)");
+    line("nails      " + count(run.nails.size()) + ", each taken away in turn; the same balls as the full layout" +
+         " (paired)");
     line("");
-    line("rank  slot  x     y     touched   changed   pocket  change                 95% interval");
+    TextTable table{{Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right,
+                     Align::Right, Align::Right, Align::Left},
+                    {{"rank", "slot", "x", "y", "touched", "changed", "pocket", "change", "95 % interval", ""}}};
     for (size_t r = 0; r < run.nails.size(); ++r) {
         const NailEffect& e = run.nails[r];
-        Difference d = nailEffect(e, n);
-        std::string row = padTo(std::to_string(r + 1), 6) + padTo(std::to_string(e.slot), 6) +
-                          padTo(std::to_string(e.x), 6) + padTo(std::to_string(e.y), 6) +
-                          padTo(std::to_string(e.touched), 10) + padTo(std::to_string(e.changed), 10);
+        std::vector<std::string> row{std::to_string(r + 1), std::to_string(e.slot), std::to_string(e.x),
+                                     std::to_string(e.y),   count(e.touched),       count(e.changed)};
         if (e.pocket < 0) {
-            row += "-       0";
+            row.insert(row.end(), {"-", "0 pt"});
         } else {
-            row += padTo(std::to_string(e.pocket), 8) + padTo(fmtDouble(d.mean), 23) + fmtInterval(d.low, d.high) +
-                   (d.significant ? "  *" : "");
+            Difference d = nailEffect(e, n);
+            ShareText change = pointsText(d.mean, d.low, d.high);
+            row.insert(row.end(), {std::to_string(e.pocket), change.share, change.interval, d.significant ? "*" : ""});
         }
-        line(row);
+        table.rows.push_back(row);
     }
+    out += tableText(table);
     line("touched: balls that bounced off the nail in the full layout; only they can fly otherwise");
     line("without it. changed: balls whose pocket visits differ without it. change: the largest");
-    line("change of a pocket's share, without the nail - with it, with mean +- 1.96 sd / sqrt(balls)");
-    line("of the per-ball differences; *: the interval excludes zero");
+    line("change of a pocket's share, without the nail - with it, in percentage points (pt), with");
+    line("mean +- 1.96 sd / sqrt(balls) of the per-ball differences; *: the interval excludes zero");
     line("");
-    line("pockets    full layout:");
+    line("full layout");
+    TextTable base{{Align::Left, Align::Right, Align::Right}, {{"pocket", "count", "share"}}};
     for (int p = 0; p < kPocketCount; ++p) {
-        line("  " + std::to_string(p) + "        " + fmtDouble(share(run.base.visits[p], n)));
+        std::vector<std::string> cells = pocketCells(run.base.visits[p], run.base.visitSquares[p], n);
+        base.rows.push_back({std::to_string(p), cells[0], cells[1]});
     }
-    line("no_pocket  " + std::to_string(run.base.noPocket));
-    line("stuck      " + std::to_string(run.base.stuck));
-    line("flights    " + std::to_string(run.flights) + " (" + std::to_string(n) + " of the full layout)");
-    line("seconds    " + fmtDouble(run.seconds));
+    out += tableText(base);
+    line("");
+    line("no_pocket  " + count(run.base.noPocket) + "   balls that reached no pocket in the full layout");
+    line("stuck      " + count(run.base.stuck));
+    line("flights    " + count(run.flights) + "   (" + count(n) + " of the full layout)");
+    line("time       " + secondsText(run.seconds) + "   " +
+         rateText(run.seconds > 0.0 ? static_cast<double>(run.flights) / run.seconds : 0.0, "flights/s"));
     return out;
 }
 

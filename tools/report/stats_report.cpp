@@ -1,8 +1,8 @@
 // Members in the documented order, so the output reads as the contract shows it; the text
-// says in its last line of the table which interval each pocket got and why.
+// says under its table which interval each pocket got and why.
 #include "tools/report/stats_report.h"
 
-#include "tools/report/numfmt.h"
+#include "tools/report/format.h"
 #include "tools/report/parts.h"
 
 namespace pel {
@@ -12,26 +12,25 @@ std::string statsText(const std::string& layoutPath, uint64_t seed, const StatsR
     std::string out;
     auto line = [&](const std::string& s) { out += s + "\n"; };
     line("layout     " + layoutPath);
-    line("balls      " + std::to_string(t.balls) + "   seed " + std::to_string(seed) + "   threads " +
-         std::to_string(run.threads));
+    line("balls      " + groupedCount(static_cast<int64_t>(t.balls)) + "   seed " + std::to_string(seed) +
+         "   threads " + std::to_string(run.threads));
     line("");
-    line("pocket  count     share                  95% interval");
+    TextTable table{{Align::Left, Align::Right, Align::Right, Align::Right, Align::Left},
+                    {{"pocket", "count", "share", "95 % interval", ""}}};
     bool normal = false;
     for (int i = 0; i < kPocketCount; ++i) {
-        Interval ci = shareInterval(t.visits[i], t.visitSquares[i], t.balls);
-        normal = normal || std::string(ci.method) == "normal";
-        line(padTo(std::to_string(i), 8) + padTo(std::to_string(t.visits[i]), 10) +
-             padTo(fmtDouble(share(t.visits[i], t.balls)), 23) + fmtInterval(ci.low, ci.high) + "  " + ci.method);
+        std::vector<std::string> cells = pocketCells(t.visits[i], t.visitSquares[i], t.balls);
+        normal = normal || cells.back() == "normal";
+        cells.insert(cells.begin(), std::to_string(i));
+        table.rows.push_back(cells);
     }
-    line(normal ? "wilson: Wilson score interval of a proportion; normal: some ball visited that pocket more than"
-                  " once, so its share is a mean of visits per ball, with the normal interval of a mean"
-                : "wilson: Wilson score interval of a proportion (no ball visited a pocket twice)");
+    out += tableText(table);
+    line(methodLegend(normal));
     line("");
-    line("no_pocket  " + std::to_string(t.noPocket));
-    line("stuck      " + std::to_string(t.stuck));
-    line("frames     mean " + fmtDouble(meanFrames(t)) + "   max " + std::to_string(t.frameMax));
-    line("seconds    " + fmtDouble(run.seconds));
-    line("balls/s    " + fmtDouble(ballsPerSecond(t.balls, run.seconds)));
+    line("no_pocket  " + groupedCount(static_cast<int64_t>(t.noPocket)) + "   balls that reached no pocket");
+    line("stuck      " + groupedCount(static_cast<int64_t>(t.stuck)));
+    line("frames     mean " + roundedText(meanFrames(t)) + "   max " + groupedCount(t.frameMax));
+    line("time       " + timeText(t.balls, run.seconds));
     return out;
 }
 
