@@ -13,12 +13,14 @@
 namespace pel {
 namespace {
 
-NailTable classic() {
+NailTable board(const char* name) {
     NailTable t{};
-    loadNails(t, (std::string(PELMORA_SOURCE_DIR) + "/layouts/classic.dat").c_str());
+    loadNails(t, (std::string(PELMORA_SOURCE_DIR) + "/" + name).c_str());
     cullNails(t);
     return t;
 }
+
+NailTable classic() { return board("layouts/classic.dat"); }
 
 void offerSurely(LiveWorker& w, const NailTable& t) {
     while (!w.offer(t)) std::this_thread::yield();
@@ -52,9 +54,10 @@ void BM_EditToFigures(benchmark::State& state) {
 }
 BENCHMARK(BM_EditToFigures)->Args({1, 0})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-// Stop with a run a little under way (about 50 ms in): the cancel and the join.
+// Stop with a run a little under way (about 50 ms in): the cancel and the join. Arguments: 1 for
+// heat, 1 for a board whose balls stay in flight until the frame cap.
 void BM_StopDuringARun(benchmark::State& state) {
-    const NailTable a = classic();
+    const NailTable a = state.range(1) != 0 ? board("tests/data/check_trap.dat") : classic();
     for (auto _ : state) {
         state.PauseTiming();
         LiveWorker w(LiveSettings{20000, 2, state.range(0) != 0});
@@ -64,7 +67,7 @@ void BM_StopDuringARun(benchmark::State& state) {
         w.stop();
     }
 }
-BENCHMARK(BM_StopDuringARun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_StopDuringARun)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 }  // namespace pel

@@ -50,7 +50,11 @@ bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveF
         Flyer flyer;
         Tally tally;
     };
-    auto make = [&] { return Worker{Flyer{}, newTally(req.heat)}; };
+    auto make = [&] {
+        Worker w{Flyer{}, newTally(req.heat)};
+        w.flyer.cancel = req.cancel;
+        return w;
+    };
     auto fly = [&](Worker& w, uint64_t first, uint64_t last) {
         // Each of the run's threads gives way to the frame's once, on its first block.
         thread_local bool lowered = false;
@@ -65,9 +69,11 @@ bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveF
         if (req.done != nullptr) req.done->fetch_add(last - first);
         return last - first;
     };
-    // Small blocks: a cancel is seen after at most a few balls per thread.
+    // Small blocks, and the flights themselves look at the flag: a cancel is seen at once. A
+    // flight cut short leaves its block's figures wrong, and the run reports itself cancelled.
     WorkersRun<Worker> crew = runWorkers<Worker>(BlockPlan{req.balls, 8, req.threads, req.cancel}, make, fly);
-    if (crew.ran.cancelled) return false;
+    // The flag counts even when every block had started: some flight may have been cut short.
+    if (crew.ran.cancelled || (req.cancel != nullptr && req.cancel->load())) return false;
 
     Tally all = newTally(req.heat);
     for (const Worker& w : crew.workers) addTally(all, w.tally);

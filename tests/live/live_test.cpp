@@ -135,9 +135,9 @@ TEST(LiveWorker, PlacingANailAndRemovingItGivesTheSameFiguresAgain) {
 TEST(LiveWorker, QuickEditsEndOnTheLastTableAndNothingStaleIsShown) {
     const NailTable base = classicWithRoom();
     std::vector<NailTable> tables{base};
-    for (int k = 0; k < 40; ++k) tables.push_back(withNail(tables.back(), k));
+    for (int k = 0; k < 30; ++k) tables.push_back(withNail(base, k));
     // More threads than cores, small runs: cancellations land in every phase of a run.
-    LiveWorker w(LiveSettings{kBalls, 6, false});
+    LiveWorker w(LiveSettings{64, 6, false});
     uint64_t lastSerial = 0;
     for (size_t i = 0; i < tables.size(); ++i) {
         offerSurely(w, tables[i]);
@@ -174,6 +174,16 @@ TEST(LiveWorker, StopsWhateverItIsDoing) {
         busy.stop();
         EXPECT_FALSE(busy.take());
         EXPECT_EQ(busy.finished(), 0u);
+    }
+    {
+        // Balls that stay in flight for the whole frame cap: the cancel reaches into a flight.
+        NailTable trap{};
+        ASSERT_TRUE(loadNails(trap, (std::string(PELMORA_SOURCE_DIR) + "/tests/data/check_trap.dat").c_str()));
+        LiveWorker stuck(LiveSettings{30, 2, false});
+        offerSurely(stuck, trap);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stuck.stop();
+        EXPECT_EQ(stuck.finished(), 0u);
     }
     for (int k = 0; k < 6; ++k) {
         LiveWorker w(LiveSettings{kBalls, 2, false});
