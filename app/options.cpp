@@ -2,8 +2,8 @@
 // free of a parsing library.
 #include "app/options.h"
 
-#include <cstdio>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -43,8 +43,8 @@ Options parseOptions(int argc, const char* const* argv) {
             uint64_t balls = 0;
             auto [p, ec] = std::from_chars(n, end, balls);
             if (ec != std::errc() || p != end || *n == '\0' || balls < 1 || balls > kMaxLiveBalls) {
-                return misused(o, std::string("--live-balls: expected a whole number from 1 to 10000000, got '") + n +
-                                      "'");
+                return misused(
+                    o, std::string("--live-balls: expected a whole number from 1 to 10000000, got '") + n + "'");
             }
             o.liveBalls = balls;
             ballsGiven = true;

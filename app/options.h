@@ -28,7 +28,7 @@ struct Options {
     bool userFolder = false;  // --user-dir: play in userFolderPath() rather than where started
     LiveMode live = LiveMode::Off;
     uint64_t liveBalls = kDefaultLiveBalls;  // --live-balls N: balls per measurement
-    std::string error;        // Misused only: what was wrong, naming the argument
+    std::string error;                       // Misused only: what was wrong, naming the argument
 };
 
 Options parseOptions(int argc, const char* const* argv);

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -45,14 +46,25 @@ void BM_EditToFigures(benchmark::State& state) {
     offerSurely(w, a);
     waitFor(w, a);
     bool toB = true;
+    const std::clock_t cpuBefore = std::clock();
     for (auto _ : state) {
         const NailTable& next = toB ? b : a;
         offerSurely(w, next);
         waitFor(w, next);
         toB = !toB;
     }
+    // CPU time of the whole process (all the measurement's threads) per edit: on idle cores, the
+    // latency is about this divided by the threads.
+    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    state.counters["process_cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_EditToFigures)->Args({1, 0})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_EditToFigures)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 // Stop with a run a little under way (about 50 ms in): the cancel and the join. Arguments: 1 for
 // heat, 1 for a board whose balls stay in flight until the frame cap.
@@ -67,7 +79,13 @@ void BM_StopDuringARun(benchmark::State& state) {
         w.stop();
     }
 }
-BENCHMARK(BM_StopDuringARun)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_StopDuringARun)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace pel

@@ -16,10 +16,10 @@ namespace pel {
 inline constexpr uint64_t kLiveSeed = 1;
 
 struct LiveFigures {
-    bool valid = false;       // false: nothing measured yet
-    NailTable table{};        // the table these figures are for
+    bool valid = false;  // false: nothing measured yet
+    NailTable table{};   // the table these figures are for
     uint64_t balls = 0;
-    uint64_t serial = 0;      // counts the measurements published, from 1
+    uint64_t serial = 0;  // counts the measurements published, from 1
     uint64_t count[kPocketCount]{};
     double share[kPocketCount]{};
     uint64_t noPocket = 0;

@@ -11,8 +11,8 @@ namespace pel {
 
 namespace {
 
-constexpr int kShareTop = 436;  // first line, between the walls (they start at y = 432)
-constexpr int kDiffTop = 452;   // second line
+constexpr int kShareTop = 436;   // first line, between the walls (they start at y = 432)
+constexpr int kDiffTop = 452;    // second line
 constexpr int kAsideLeft = 476;  // right of the last wall (x = 464)
 constexpr int kBarTop = 472;
 constexpr int kBarWidth = 150;

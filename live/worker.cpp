@@ -52,7 +52,8 @@ void LiveWorker::loop() {
         started_.fetch_add(1);
         done_.store(0, std::memory_order_relaxed);
         LiveFigures& out = results_.back();
-        LiveRequest req{table, settings_.balls, settings_.threads, settings_.heat, &cancel_, &done_, settings_.background};
+        LiveRequest req{table,    settings_.balls, settings_.threads,   settings_.heat,
+                        &cancel_, &done_,          settings_.background};
         if (!measureTable(req, visits_, out)) continue;
         pairFigures(lastVisits_, visits_, out);
         out.serial = last_.serial + 1;

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         if (r.end == pel::FrameEnd::Running) continue;
         // Whatever the worker is doing, it is cancelled and joined before the program ends.
         if (worker) worker->stop();
-        if (timing) writeFrameTimes(times, options.live == pel::LiveMode::Off ? "without --live" : "with --live", stderr);
+        if (timing)
+            writeFrameTimes(times, options.live == pel::LiveMode::Off ? "without --live" : "with --live", stderr);
         if (r.end == pel::FrameEnd::Escape && !r.saved) {
             std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
             return 1;
