@@ -21,6 +21,8 @@ bool LiveWorker::offer(const NailTable& table) {
     pending_ = table;
     hasPending_ = true;
     cancel_.store(true);
+    // The bar starts again from nothing for the new table, not from the cancelled run's count.
+    done_.store(0, std::memory_order_relaxed);
     lock.unlock();
     wake_.notify_one();
     return true;
@@ -52,8 +54,10 @@ void LiveWorker::loop() {
         started_.fetch_add(1);
         done_.store(0, std::memory_order_relaxed);
         LiveFigures& out = results_.back();
-        LiveRequest req{table,    settings_.balls, settings_.threads,   settings_.heat,
-                        &cancel_, &done_,          settings_.background};
+        LiveRequest req{table, settings_.balls, settings_.threads, settings_.heat};
+        req.cancel = &cancel_;
+        req.done = &done_;
+        req.background = settings_.background;
         if (!measureTable(req, visits_, out)) continue;
         pairFigures(lastVisits_, visits_, out);
         out.serial = last_.serial + 1;
