@@ -50,6 +50,10 @@ BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64
     while (game.ball.active == 1 && out.frames < frameCap) {
         simulateFrame(game, step, rng, 0);
         ++out.frames;
+        if (out.frames % kCancelFrames == 0 && flyer.cancel != nullptr &&
+            flyer.cancel->load(std::memory_order_relaxed)) {
+            break;
+        }
     }
     step.heat = nullptr;
     step.bounces = nullptr;

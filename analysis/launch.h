@@ -3,6 +3,7 @@
 // positions is switched on and off around a flight.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -47,7 +48,12 @@ struct Flyer {
     std::unique_ptr<StepContext> step = std::make_unique<StepContext>();
     uint64_t* heat = nullptr;      // set: 640 x 480 counts of the ball's centre after every substep
     BounceLog* bounces = nullptr;  // set: emptied, then the nails each flight bounces off
+    // Set: read every kCancelFrames stepped frames; once true the flight ends there, its outcome
+    // meaningless, so that a run is cancelled at once even in the middle of a long flight.
+    const std::atomic<bool>* cancel = nullptr;
 };
+
+inline constexpr int64_t kCancelFrames = 1024;
 
 // Ball number index launched and flown with nothing pressed until it is removed, or until
 // frameCap stepped frames have run (then it is stuck). Depends only on layout, seed, index and

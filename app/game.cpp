@@ -62,7 +62,7 @@ void drawFrame(const Game& game, Canvas& canvas) {
     drawSprite(canvas, game.shooterImage, game.shooter.x, game.shooter.y, kShooterLift);
 }
 
-FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng) {
+FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, FrameAddition* addition) {
     // pump (the kit fills its character queue here), clear
     if (kit.processMessages() != 0) return {FrameEnd::Closed, false, {}};
     if (kit.clearScreen() != 0) return {FrameEnd::Failed, false, {}};
@@ -73,7 +73,9 @@ FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng) {
     kit.clearChars();
     simulateFrame(game, step, rng, typed);
     // draw
+    if (addition != nullptr) addition->drawUnder(game, kit.canvas());
     drawFrame(game, kit.canvas());
+    if (addition != nullptr) addition->drawOver(game, kit.canvas());
     // save-or-present: the frame of an Escape is drawn but never shown
     if (game.keys.count[kKeyEscape] == 1) {
         SaveResult saved = saveNails(game.nails);

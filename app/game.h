@@ -66,8 +66,18 @@ void simulateFrame(Game& game, StepContext& step, Random& rng, int typed);
 // Everything the frame draws, in order: pocket counts, editor overlay, nails and walls, sprites.
 void drawFrame(const Game& game, Canvas& canvas);
 
-// One pass of the frame loop: pump, clear, sample, simulate, draw, then save-and-end on Escape
-// or present.
-FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng);
+// What a driver adds to the frame's picture: drawn under the board (after the clear, before the
+// game's drawing) and over it (after the game's drawing, before the present), with the frame's
+// state as simulated. Called on the frame's own thread; it must never wait.
+class FrameAddition {
+public:
+    virtual ~FrameAddition() = default;
+    virtual void drawUnder(const Game& game, Canvas& canvas) = 0;
+    virtual void drawOver(const Game& game, Canvas& canvas) = 0;
+};
+
+// One pass of the frame loop: pump, clear, sample, simulate, draw (with the addition, when
+// there is one), then save-and-end on Escape or present.
+FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, FrameAddition* addition = nullptr);
 
 }  // namespace pel

@@ -1,14 +1,27 @@
-// The window program's options, parsed by hand: there are only four, and the game itself stays
+// The window program's options, parsed by hand: there are only a few, and the game itself stays
 // free of a parsing library.
 #include "app/options.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace pel {
 
+namespace {
+
+Options misused(Options o, std::string why) {
+    o.launch = Launch::Misused;
+    o.error = std::move(why);
+    return o;
+}
+
+}  // namespace
+
 Options parseOptions(int argc, const char* const* argv) {
     Options o;
+    bool ballsGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
@@ -17,6 +30,24 @@ Options parseOptions(int argc, const char* const* argv) {
             o.launch = Launch::Version;
         } else if (std::strcmp(a, "--user-dir") == 0) {
             o.userFolder = true;
+        } else if (std::strcmp(a, "--live") == 0) {
+            o.live = LiveMode::Figures;
+            if (i + 1 < argc && std::strcmp(argv[i + 1], "heat") == 0) {
+                o.live = LiveMode::Heat;
+                ++i;
+            }
+        } else if (std::strcmp(a, "--live-balls") == 0) {
+            if (i + 1 >= argc) return misused(o, "--live-balls: expected a number of balls");
+            const char* n = argv[++i];
+            const char* end = n + std::strlen(n);
+            uint64_t balls = 0;
+            auto [p, ec] = std::from_chars(n, end, balls);
+            if (ec != std::errc() || p != end || *n == '\0' || balls < 1 || balls > kMaxLiveBalls) {
+                return misused(
+                    o, std::string("--live-balls: expected a whole number from 1 to 10000000, got '") + n + "'");
+            }
+            o.liveBalls = balls;
+            ballsGiven = true;
         } else {
             o.launch = Launch::Misused;
             o.error = std::string(a[0] == '-' ? "unknown option '" : "unexpected argument '") + a +
@@ -24,11 +55,14 @@ Options parseOptions(int argc, const char* const* argv) {
             return o;
         }
     }
+    if (o.live == LiveMode::Off && ballsGiven) {
+        return misused(o, "--live-balls: only with --live");
+    }
     return o;
 }
 
 const char* helpText() {
-    return "Usage: pelmora [--user-dir]\n"
+    return "Usage: pelmora [--user-dir] [--live [heat]] [--live-balls N]\n"
            "       pelmora --help | --version\n"
            "\n"
            "Lay out a pachinko-style board of nails and try it out, in one 640 x 480 window.\n"
@@ -38,11 +72,17 @@ const char* helpText() {
            "layout back to nailData.dat.\n"
            "\n"
            "Options:\n"
-           "  --user-dir   play in ${XDG_DATA_HOME:-~/.local/share}/pelmora; on the first start it gets\n"
-           "               the installed sprites and a copy of the default board; a board saved there\n"
-           "               is never overwritten (the desktop entry starts the game this way)\n"
-           "  -h, --help   print this help and exit\n"
-           "  --version    print the version and exit\n"
+           "  --user-dir      play in ${XDG_DATA_HOME:-~/.local/share}/pelmora; on the first start it\n"
+           "                  gets the installed sprites and a copy of the default board; a board\n"
+           "                  saved there is never overwritten (the desktop entry starts the game so)\n"
+           "  --live [heat]   beside the game, measure the board's layout as pelmora-sim stats does\n"
+           "                  (the same balls and seed every time) whenever the nails change; draw\n"
+           "                  each pocket's predicted share under it and, after an edit, its change\n"
+           "                  where significant (green up, red down); heat also draws, faintly,\n"
+           "                  where the balls went\n"
+           "  --live-balls N  balls per measurement, 1 to 10000000 (default 20000)\n"
+           "  -h, --help      print this help and exit\n"
+           "  --version       print the version and exit\n"
            "\n"
            "Keys: Space launches a ball and D removes it; a left click places a nail and the right\n"
            "button, held, removes nails; Left Ctrl held over a nail shows guide lines to snap to;\n"

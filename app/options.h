@@ -1,7 +1,8 @@
 // The window program's command line: with no arguments it plays in the working directory; the
-// few options ask for its help, its version, or a per-user folder to play in.
+// few options ask for its help, its version, a per-user folder to play in, or the live figures.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pel {
@@ -13,10 +14,21 @@ enum class Launch {
     Misused,  // print error on stderr, exit 2, open no window
 };
 
+enum class LiveMode {
+    Off,      // the game alone
+    Figures,  // --live: the predicted pocket shares drawn with the board
+    Heat,     // --live heat: the figures and the density of the balls' paths
+};
+
+inline constexpr uint64_t kDefaultLiveBalls = 20000;
+inline constexpr uint64_t kMaxLiveBalls = 10000000;
+
 struct Options {
     Launch launch = Launch::Play;
     bool userFolder = false;  // --user-dir: play in userFolderPath() rather than where started
-    std::string error;        // Misused only: what was wrong, naming the argument
+    LiveMode live = LiveMode::Off;
+    uint64_t liveBalls = kDefaultLiveBalls;  // --live-balls N: balls per measurement
+    std::string error;                       // Misused only: what was wrong, naming the argument
 };
 
 Options parseOptions(int argc, const char* const* argv);

@@ -90,8 +90,25 @@ ImageHandle SdlCanvas::loadImage(const char* path) {
     const int h = surface->h;
     SDL_FreeSurface(surface);
     if (texture == nullptr) return -1;
-    images_.push_back(Image{texture, w, h});
+    images_.push_back(Image{texture, w, h, false});
     return static_cast<ImageHandle>(images_.size() - 1);
+}
+
+ImageHandle SdlCanvas::createImage(int w, int h) {
+    if (renderer_ == nullptr || w <= 0 || h <= 0) return -1;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (texture == nullptr) return -1;
+    images_.push_back(Image{texture, w, h, true});
+    const std::vector<uint32_t> clear(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    updateImage(static_cast<ImageHandle>(images_.size() - 1), clear.data());
+    return static_cast<ImageHandle>(images_.size() - 1);
+}
+
+bool SdlCanvas::updateImage(ImageHandle image, const uint32_t* pixels) {
+    if (image < 0 || static_cast<size_t>(image) >= images_.size()) return false;
+    const Image& i = images_[static_cast<size_t>(image)];
+    if (!i.fillable) return false;
+    return SDL_UpdateTexture(i.texture, nullptr, pixels, i.w * 4) == 0;
 }
 
 bool SdlCanvas::imageSize(ImageHandle image, int& w, int& h) {

@@ -31,6 +31,8 @@ public:
     int clear();
 
     ImageHandle loadImage(const char* path) override;
+    ImageHandle createImage(int w, int h) override;
+    bool updateImage(ImageHandle image, const uint32_t* pixels) override;
     bool imageSize(ImageHandle image, int& w, int& h) override;
     void drawImage(int x, int y, ImageHandle image, bool transparent) override;
     void drawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) override;
@@ -52,6 +54,7 @@ private:
         SDL_Texture* texture;
         int w;
         int h;
+        bool fillable;  // made by createImage
     };
     struct Font {
         TTF_Font* font;

@@ -17,6 +17,12 @@ public:
     virtual ImageHandle loadImage(const char* path) = 0;
     // false for an invalid handle.
     virtual bool imageSize(ImageHandle image, int& w, int& h) = 0;
+    // An image of w x h pixels made to be filled, and filled again, by updateImage (fully
+    // transparent until then); -1 when the canvas cannot make one.
+    virtual ImageHandle createImage(int /*w*/, int /*h*/) { return -1; }
+    // All of an image made by createImage replaced by pixels: w * h of them, 0xAARRGGBB, row by
+    // row. false for any other handle.
+    virtual bool updateImage(ImageHandle /*image*/, const uint32_t* /*pixels*/) { return false; }
     // Top-left corner at (x, y); transparent pixels leave the board below unchanged.
     virtual void drawImage(int x, int y, ImageHandle image, bool transparent) = 0;
 

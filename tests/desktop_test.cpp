@@ -45,6 +45,17 @@ TEST(WindowProgramOptions, EachArgumentAsksForOneThing) {
         {{"--help", "--user"}, Launch::Misused, false, "unknown option '--user'"},
         {{"nailData.dat"}, Launch::Misused, false, "unexpected argument 'nailData.dat'"},
         {{"--user-dir", ""}, Launch::Misused, true, "unexpected argument ''"},
+        {{"--live"}, Launch::Play, false, ""},
+        {{"--live", "heat"}, Launch::Play, false, ""},
+        {{"--live", "--live-balls", "500"}, Launch::Play, false, ""},
+        {{"--live", "cold"}, Launch::Misused, false, "unexpected argument 'cold'"},
+        {{"--live-balls", "500"}, Launch::Misused, false, "--live-balls: only with --live"},
+        {{"--live", "--live-balls"}, Launch::Misused, false, "--live-balls: expected a number"},
+        {{"--live", "--live-balls", "0"}, Launch::Misused, false, "from 1 to 10000000, got '0'"},
+        {{"--live", "--live-balls", "10000001"}, Launch::Misused, false, "got '10000001'"},
+        {{"--live", "--live-balls", "12x"}, Launch::Misused, false, "got '12x'"},
+        {{"--live", "--live-balls", "-5"}, Launch::Misused, false, "got '-5'"},
+        {{"--live", "--live-balls", ""}, Launch::Misused, false, "got ''"},
     };
     for (const Case& c : cases) {
         const Options o = parse(c.args);
@@ -52,6 +63,27 @@ TEST(WindowProgramOptions, EachArgumentAsksForOneThing) {
         EXPECT_EQ(o.launch, c.launch) << what;
         EXPECT_EQ(o.userFolder, c.userFolder) << what;
         EXPECT_NE(o.error.find(c.named), std::string::npos) << what << ": " << o.error;
+    }
+}
+
+TEST(WindowProgramOptions, LiveAsksForTheFiguresAndHowManyBalls) {
+    struct Case {
+        std::vector<const char*> args;
+        LiveMode live;
+        uint64_t balls;
+    };
+    const Case cases[] = {
+        {{}, LiveMode::Off, kDefaultLiveBalls},
+        {{"--live"}, LiveMode::Figures, kDefaultLiveBalls},
+        {{"--live", "heat"}, LiveMode::Heat, kDefaultLiveBalls},
+        {{"--live-balls", "1", "--live"}, LiveMode::Figures, 1},
+        {{"--live", "heat", "--live-balls", "10000000", "--user-dir"}, LiveMode::Heat, 10000000},
+    };
+    for (const Case& c : cases) {
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.launch, Launch::Play) << o.error;
+        EXPECT_EQ(o.live, c.live);
+        EXPECT_EQ(o.liveBalls, c.balls);
     }
 }
 

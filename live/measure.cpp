@@ -1,0 +1,108 @@
+// The live measurement is the stats experiment's flights, ball by ball, with the visits written
+// to each ball's own entry: every entry has one writer, so the threads share nothing but the
+// block counter, and the sums are integers, the same in any order.
+#include "live/measure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "analysis/blocks.h"
+#include "analysis/totals.h"
+
+namespace pel {
+
+namespace {
+
+// A measurement in the background yields the cores to the game's frame whenever that wants one.
+constexpr int kBackgroundNice = 10;
+
+// The density of the paths, faintly: a log scale from no ball to the busiest pixel, in a cool
+// blue that the white nails and the red guide lines stand out against.
+void heatImage(const std::vector<uint64_t>& counts, std::vector<uint32_t>& pixels) {
+    pixels.resize(static_cast<size_t>(kBoardWidth) * kBoardHeight);
+    uint64_t top = 0;
+    for (uint64_t c : counts) top = std::max(top, c);
+    const double scale = top > 0 ? 1.0 / std::log1p(static_cast<double>(top)) : 0.0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const double v = std::log1p(static_cast<double>(counts[i])) * scale;
+        const auto alpha = static_cast<uint32_t>(std::lround(v * 110.0));
+        pixels[i] = alpha << 24 | 0x3070ffu;
+    }
+}
+
+}  // namespace
+
+bool sameTable(const NailTable& a, const NailTable& b) {
+    for (int i = 0; i < kNailSlots; ++i) {
+        const Nail& p = a.slot[i];
+        const Nail& q = b.slot[i];
+        if (p.active != q.active || p.x != q.x || p.y != q.y) return false;
+    }
+    return true;
+}
+
+bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveFigures& out) {
+    visits.resize(req.balls);
+    struct Worker {
+        Flyer flyer;
+        Tally tally;
+    };
+    auto make = [&] {
+        Worker w{Flyer{}, newTally(req.heat)};
+        w.flyer.cancel = req.cancel;
+        return w;
+    };
+    auto fly = [&](Worker& w, uint64_t first, uint64_t last) {
+        // Each of the run's threads gives way to the frame's once, on its first block.
+        thread_local bool lowered = false;
+        if (req.background && !lowered) {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+            lowered = true;
+        }
+        for (uint64_t i = first; i < last; ++i) {
+            BallOutcome b = flyInto(w.tally, w.flyer, req.table, kLiveSeed, i);
+            std::copy(b.visits, b.visits + kPocketCount, visits[i].begin());
+        }
+        if (req.done != nullptr) req.done->fetch_add(last - first);
+        return last - first;
+    };
+    // Small blocks, and the flights themselves look at the flag: a cancel is seen at once. A
+    // flight cut short leaves its block's figures wrong, and the run reports itself cancelled.
+    WorkersRun<Worker> crew = runWorkers<Worker>(BlockPlan{req.balls, 8, req.threads, req.cancel}, make, fly);
+    // The flag counts even when every block had started: some flight may have been cut short.
+    if (crew.ran.cancelled || (req.cancel != nullptr && req.cancel->load())) return false;
+
+    Tally all = newTally(req.heat);
+    for (const Worker& w : crew.workers) addTally(all, w.tally);
+    const StatsTotals& t = all.totals;
+    out.valid = true;
+    out.table = req.table;
+    out.balls = req.balls;
+    for (int p = 0; p < kPocketCount; ++p) {
+        out.count[p] = t.visits[p];
+        out.share[p] = share(t.visits[p], req.balls);
+    }
+    out.noPocket = t.noPocket;
+    out.noPocketShare = share(t.noPocket, req.balls);
+    out.paired = false;
+    out.hasHeat = req.heat;
+    if (req.heat) heatImage(all.heat, out.heat);
+    return true;
+}
+
+void pairFigures(const std::vector<BallVisits>& before, const std::vector<BallVisits>& after, LiveFigures& out) {
+    if (before.size() != after.size() || after.empty()) {
+        out.paired = false;
+        return;
+    }
+    PocketDifferences d{};
+    for (size_t i = 0; i < after.size(); ++i) addPairedVisits(d, before[i].data(), after[i].data());
+    for (int p = 0; p < kPocketCount; ++p) out.diff[p] = pairedDifference(d.pockets[p], after.size());
+    out.noPocketDiff = pairedDifference(d.noPocket, after.size());
+    out.paired = true;
+}
+
+}  // namespace pel

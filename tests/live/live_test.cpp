@@ -1,0 +1,219 @@
+// The live mode's worker and its hand-over: the figures are those of the stats and compare
+// runs over the same balls; edits in quick succession end on the last table's figures and
+// never on a stale one; stopping works whatever the worker is doing; the triple buffer hands
+// whole slots over. Built on its own so that it can run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/compare.h"
+#include "analysis/stats.h"
+#include "board/layout_file.h"
+#include "live/exchange.h"
+#include "live/measure.h"
+#include "live/worker.h"
+
+namespace pel {
+namespace {
+
+NailTable layout(const std::string& name) {
+    NailTable t{};
+    std::string path = std::string(PELMORA_SOURCE_DIR) + "/" + name;
+    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
+    cullNails(t);
+    return t;
+}
+
+// The table with one more nail, at a place that depends on k.
+NailTable withNail(NailTable t, int k) {
+    const int slot = findFreeNail(t);
+    EXPECT_GE(slot, 0) << "no free slot";
+    if (slot >= 0) t.slot[slot] = Nail{1, 60 + (k * 37) % 520, 80 + (k * 53) % 300};
+    return t;
+}
+
+// classic.dat fills every slot: with room for the nails the tests place.
+NailTable classicWithRoom() {
+    NailTable t = layout("layouts/classic.dat");
+    for (int s = 100; s < kNailSlots; ++s) t.slot[s].active = 0;
+    return t;
+}
+
+void offerSurely(LiveWorker& w, const NailTable& t) {
+    while (!w.offer(t)) std::this_thread::yield();
+}
+
+// Waits (up to a generous limit, so a broken worker fails instead of hanging) for figures of t.
+bool waitFor(LiveWorker& w, const NailTable& t) {
+    for (int i = 0; i < 120000; ++i) {
+        w.take();
+        if (w.front().valid && sameTable(w.front().table, t)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+constexpr uint64_t kBalls = 256;
+
+TEST(LiveMeasure, FiguresAreTheStatsRunsAndChangesTheComparesOverTheSameBalls) {
+    const NailTable a = classicWithRoom();
+    const NailTable b = withNail(a, 3);
+    std::vector<BallVisits> va, vb;
+    LiveFigures fa, fb;
+    ASSERT_TRUE(measureTable(LiveRequest{a, kBalls, 3, false}, va, fa));
+    ASSERT_TRUE(measureTable(LiveRequest{b, kBalls, 1, false}, vb, fb));
+    pairFigures(va, vb, fb);
+
+    StatsRequest sr{};
+    sr.layout = a;
+    sr.balls = kBalls;
+    sr.seed = kLiveSeed;
+    sr.threads = 2;
+    const StatsRun stats = runStats(sr);
+    for (int p = 0; p < kPocketCount; ++p) {
+        EXPECT_EQ(fa.count[p], stats.tally.totals.visits[p]) << p;
+        EXPECT_EQ(fa.share[p], share(stats.tally.totals.visits[p], kBalls)) << p;
+    }
+    EXPECT_EQ(fa.noPocket, stats.tally.totals.noPocket);
+    EXPECT_FALSE(fa.paired);
+
+    const CompareRun cmp = runCompare(CompareRequest{a, b, kBalls, kLiveSeed, 2, false});
+    ASSERT_TRUE(fb.paired);
+    for (int p = 0; p < kPocketCount; ++p) {
+        const Difference d = pairedDifference(cmp.diff.pockets[p], kBalls);
+        EXPECT_EQ(fb.diff[p].mean, d.mean) << p;
+        EXPECT_EQ(fb.diff[p].low, d.low) << p;
+        EXPECT_EQ(fb.diff[p].significant, d.significant) << p;
+        EXPECT_EQ(fb.count[p], cmp.b.totals.visits[p]) << p;
+    }
+}
+
+TEST(LiveMeasure, HeatIsAnImageOfTheBoardAndACancelledRunSaysSo) {
+    const NailTable a = layout("layouts/funnel.dat");
+    std::vector<BallVisits> v;
+    LiveFigures f;
+    ASSERT_TRUE(measureTable(LiveRequest{a, 64, 2, true}, v, f));
+    ASSERT_EQ(f.heat.size(), size_t{kBoardWidth} * kBoardHeight);
+    size_t lit = 0;
+    for (uint32_t px : f.heat) lit += (px >> 24) != 0;
+    EXPECT_GT(lit, 1000u);
+
+    std::atomic<bool> cancel{true};
+    LiveFigures g;
+    EXPECT_FALSE(measureTable(LiveRequest{a, 64, 2, false, &cancel}, v, g));
+    EXPECT_FALSE(g.valid);
+}
+
+TEST(LiveWorker, PlacingANailAndRemovingItGivesTheSameFiguresAgain) {
+    const NailTable a = classicWithRoom();
+    const NailTable b = withNail(a, 1);
+    LiveWorker w(LiveSettings{kBalls, 2, false});
+    offerSurely(w, a);
+    ASSERT_TRUE(waitFor(w, a));
+    const LiveFigures first = w.front();
+    offerSurely(w, b);
+    ASSERT_TRUE(waitFor(w, b));
+    const LiveFigures placed = w.front();
+    EXPECT_TRUE(placed.paired);
+    offerSurely(w, a);
+    ASSERT_TRUE(waitFor(w, a));
+    const LiveFigures& back = w.front();
+    ASSERT_TRUE(back.paired);
+    for (int p = 0; p < kPocketCount; ++p) {
+        EXPECT_EQ(back.count[p], first.count[p]) << p;
+        EXPECT_EQ(back.share[p], first.share[p]) << p;
+        // Back again: the change is the placement's, the other way round.
+        EXPECT_EQ(back.diff[p].mean, -placed.diff[p].mean) << p;
+        EXPECT_EQ(back.diff[p].significant, placed.diff[p].significant) << p;
+    }
+    EXPECT_EQ(w.finished(), 3u);
+}
+
+TEST(LiveWorker, QuickEditsEndOnTheLastTableAndNothingStaleIsShown) {
+    const NailTable base = classicWithRoom();
+    std::vector<NailTable> tables{base};
+    for (int k = 0; k < 30; ++k) tables.push_back(withNail(base, k));
+    // More threads than cores, small runs: cancellations land in every phase of a run.
+    LiveWorker w(LiveSettings{64, 6, false});
+    uint64_t lastSerial = 0;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        offerSurely(w, tables[i]);
+        if (i % 7 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (w.take()) {
+            const LiveFigures& f = w.front();
+            EXPECT_GT(f.serial, lastSerial);
+            lastSerial = f.serial;
+            bool offered = false;
+            for (size_t j = 0; j <= i; ++j) offered = offered || sameTable(f.table, tables[j]);
+            EXPECT_TRUE(offered) << "figures of a table never offered";
+        }
+    }
+    ASSERT_TRUE(waitFor(w, tables.back()));
+    // The last table is measured once, however many runs were cancelled on the way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(w.take());
+    EXPECT_LE(w.finished(), w.started());
+    offerSurely(w, tables.back());  // the same table again: not run again
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(w.take());
+}
+
+TEST(LiveWorker, StopsWhateverItIsDoing) {
+    const NailTable a = classicWithRoom();
+    {
+        LiveWorker idle(LiveSettings{kBalls, 2, false});  // never given a table
+    }
+    {
+        LiveWorker busy(LiveSettings{200000, 3, true});
+        offerSurely(busy, a);
+        while (busy.done() == 0) std::this_thread::yield();
+        busy.stop();
+        busy.stop();
+        EXPECT_FALSE(busy.take());
+        EXPECT_EQ(busy.finished(), 0u);
+    }
+    {
+        // Balls that stay in flight for the whole frame cap: the cancel reaches into a flight.
+        NailTable trap{};
+        ASSERT_TRUE(loadNails(trap, (std::string(PELMORA_SOURCE_DIR) + "/tests/data/check_trap.dat").c_str()));
+        LiveWorker stuck(LiveSettings{30, 2, false});
+        offerSurely(stuck, trap);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stuck.stop();
+        EXPECT_EQ(stuck.finished(), 0u);
+    }
+    for (int k = 0; k < 6; ++k) {
+        LiveWorker w(LiveSettings{kBalls, 2, false});
+        offerSurely(w, withNail(a, k));
+        std::this_thread::sleep_for(std::chrono::microseconds(300 * k));
+    }  // destroyed at some point of its run
+}
+
+TEST(TripleBuffer, TheReaderGetsWholeSlotsInOrder) {
+    struct Pair {
+        uint64_t a, b;
+    };
+    TripleBuffer<Pair> buffer;
+    constexpr uint64_t kCount = 20000;
+    std::thread writer([&] {
+        for (uint64_t i = 1; i <= kCount; ++i) {
+            buffer.back() = Pair{i, i * 3};
+            buffer.publish();
+        }
+    });
+    uint64_t seen = 0;
+    while (seen < kCount) {
+        if (!buffer.take()) continue;
+        const Pair& p = buffer.front();
+        ASSERT_EQ(p.b, p.a * 3);
+        ASSERT_GT(p.a, seen);
+        seen = p.a;
+    }
+    writer.join();
+}
+
+}  // namespace
+}  // namespace pel
