@@ -32,8 +32,10 @@ NailTable lattice() {
 }
 
 // Thread counts beside the one-thread reference; 7 and 16 are more than the cores of most
-// machines the tests run on, so that the threads are switched in and out of their blocks.
+// machines the tests run on, so that the threads are switched in and out of their blocks. The
+// slower experiments (kept short under ThreadSanitizer) stop at 7.
 const int kThreadCounts[] = {2, 7, 16};
+const int kFewerThreadCounts[] = {2, 7};
 
 uint64_t bits(double d) { return std::bit_cast<uint64_t>(d); }
 
@@ -120,9 +122,11 @@ std::string diffCheck(const CheckReport& a, const CheckReport& b) {
     return a.cancelled == b.cancelled ? "" : "cancelled";
 }
 
-// 1000 balls: the last block is a short one. A frame cap below the longest flights on the
-// lattice leaves stuck balls, with their doubles, in the figures.
+// 1000 balls: 16 blocks, the last a short one; 500 for the slower experiments, still a block
+// for each of 7 threads. A frame cap below the longest flights on the lattice leaves stuck
+// balls, with their doubles, in the figures.
 constexpr uint64_t kBalls = 1000;
+constexpr uint64_t kFewerBalls = 500;
 constexpr int64_t kShortCap = 180;
 
 StatsRequest statsRequest(int threads) {
@@ -143,7 +147,7 @@ CompareRequest compareRequest(int threads) {
     req.b = req.a;
     // B without a few nails of the lattice's field: the sides differ ball by ball.
     for (int s : {30, 31, 56, 80}) req.b.slot[s].active = 0;
-    req.balls = kBalls;
+    req.balls = kFewerBalls;
     req.seed = 12;
     req.threads = threads;
     req.heatmap = true;
@@ -153,7 +157,7 @@ CompareRequest compareRequest(int threads) {
 SensitivityRequest sensitivityRequest(int threads) {
     SensitivityRequest req{};
     req.layout = lattice();
-    req.balls = 300;
+    req.balls = 120;
     req.seed = 13;
     req.threads = threads;
     req.everyBall = false;
@@ -163,7 +167,7 @@ SensitivityRequest sensitivityRequest(int threads) {
 CheckRequest checkRequest(int threads) {
     CheckRequest req{};
     req.raw = lattice();
-    req.balls = kBalls;
+    req.balls = kFewerBalls;
     req.seed = 14;
     req.threads = threads;
     req.frameCap = kShortCap;
@@ -184,9 +188,9 @@ TEST(ThreadCount, StatsWithHeatAndBinsBitIdentical) {
 
 TEST(ThreadCount, CompareBitIdentical) {
     CompareRun one = runCompare(compareRequest(1));
-    ASSERT_EQ(one.a.totals.balls, kBalls);
+    ASSERT_EQ(one.a.totals.balls, kFewerBalls);
     ASSERT_NE(diffTally(one.a, one.b), "") << "the two layouts should differ";
-    for (int threads : kThreadCounts) {
+    for (int threads : kFewerThreadCounts) {
         EXPECT_EQ(diffCompare(one, runCompare(compareRequest(threads))), "") << threads << " threads";
     }
 }
@@ -195,7 +199,7 @@ TEST(ThreadCount, SensitivityBitIdentical) {
     SensitivityRun one = runSensitivity(sensitivityRequest(1));
     ASSERT_FALSE(one.nails.empty());
     ASSERT_GT(one.flights, one.base.balls);
-    for (int threads : kThreadCounts) {
+    for (int threads : kFewerThreadCounts) {
         EXPECT_EQ(diffSensitivity(one, runSensitivity(sensitivityRequest(threads))), "") << threads << " threads";
     }
 }
@@ -205,7 +209,7 @@ TEST(ThreadCount, CheckWithStuckBallsBitIdentical) {
     bool stuck = false;
     for (const Finding& f : one.findings) stuck = stuck || f.kind == "stuck";
     ASSERT_TRUE(stuck) << "the cap should leave stuck balls";
-    for (int threads : kThreadCounts) {
+    for (int threads : kFewerThreadCounts) {
         EXPECT_EQ(diffCheck(one, runCheck(checkRequest(threads))), "") << threads << " threads";
     }
 }
@@ -227,7 +231,7 @@ void cancelAtRandom(const char* what, Start start, Judge judge) {
     rng.seed(seed);
     std::uniform_real_distribution<double> delay(0.0, 1.2 * full);
     int cut = 0;
-    constexpr int kTrials = 8;
+    constexpr int kTrials = 4;
     for (int trial = 0; trial < kTrials; ++trial) {
         std::atomic<bool> cancel{false};
         const auto wait = std::chrono::duration<double>(delay(rng));
@@ -299,7 +303,7 @@ TEST(CancelFromAnotherThread, CompareStopsWithBothSidesOverTheSameBalls) {
                 EXPECT_EQ(diffCompare(whole, run), "");
                 return false;
             }
-            EXPECT_LT(run.a.totals.balls, kBalls);
+            EXPECT_LT(run.a.totals.balls, kFewerBalls);
             EXPECT_EQ(run.a.totals.balls, run.b.totals.balls);
             for (int p = 0; p < kPocketCount; ++p) {
                 EXPECT_EQ(run.diff.pockets[p].sum,

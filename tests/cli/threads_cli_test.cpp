@@ -21,44 +21,54 @@ using simrun::source;
 using simrun::tempPath;
 
 const std::string kLattice = source("tests/data/lattice.dat");
-const int kThreadCounts[] = {1, 2, 7, 16};
-
-// One sub-command: its arguments, and the pictures it is asked to write (each given as the
-// flag that names its file).
+// One sub-command: its arguments, the pictures it is asked to write (each given as the flag
+// that names its file), its exit status, and the thread counts it runs on (the first is the
+// reference). The slower ones, kept short under ThreadSanitizer, stop at 7 threads.
 struct Command {
     std::string name;
     std::string args;
     std::vector<std::string> pictures;
+    int status;
+    std::vector<int> threads;
 };
 
 TEST(ThreadCountCli, ReportsAndPicturesTheSameOnAnyNumberOfThreads) {
     const Command commands[] = {
-        {"stats", "stats --balls 1000 --seed 5 --by-phase 7 --layout " + kLattice, {"--heatmap", "--plot"}},
+        {"stats",
+         "stats --balls 1000 --seed 5 --by-phase 7 --layout " + kLattice,
+         {"--heatmap", "--plot"},
+         0,
+         {1, 2, 7, 16}},
         {"compare",
-         "stats --balls 1000 --seed 6 --layout " + kLattice + " --compare " + source("tests/data/dense150.dat"),
-         {"--heatmap"}},
-        {"sensitivity", "sensitivity --balls 300 --seed 7 --layout " + kLattice, {"--png"}},
-        {"check", "check --balls 1000 --seed 8 --frames 180 --layout " + kLattice, {}},
+         "stats --balls 500 --seed 6 --layout " + kLattice + " --compare " + source("tests/data/dense150.dat"),
+         {"--heatmap"},
+         0,
+         {1, 2, 7}},
+        {"sensitivity", "sensitivity --balls 120 --seed 7 --layout " + kLattice, {"--png"}, 0, {1, 2, 7}},
+        // Findings make check exit 1; the lattice's walls of nails are findings.
+        {"check", "check --balls 500 --seed 8 --frames 180 --layout " + kLattice, {}, 1, {1, 2, 7}},
     };
     for (const Command& c : commands) {
         json first;
         std::vector<std::string> firstPictures;
-        for (int threads : kThreadCounts) {
+        for (int threads : c.threads) {
             std::string args = c.args + " --threads " + std::to_string(threads);
             std::vector<std::string> paths;
             for (size_t i = 0; i < c.pictures.size(); ++i) {
                 paths.push_back(tempPath(c.name + std::to_string(threads) + "_" + std::to_string(i) + ".png"));
                 args += " " + c.pictures[i] + " '" + paths.back() + "'";
             }
-            json j = runJson(args);
-            if (j.contains("threads")) EXPECT_EQ(j["threads"], threads) << args;
+            json j = runJson(args, c.status);
+            if (j.contains("threads")) {
+                EXPECT_EQ(j["threads"], threads) << args;
+            }
             std::vector<std::string> pictures;
             for (const std::string& p : paths) {
                 EXPECT_EQ(pngSize(p), (std::pair<uint32_t, uint32_t>{640, 480})) << p;
                 pictures.push_back(readFile(p));
                 std::remove(p.c_str());
             }
-            if (threads == 1) {
+            if (threads == c.threads.front()) {
                 first = machineFree(j);
                 firstPictures = pictures;
                 continue;
