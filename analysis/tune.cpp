@@ -57,11 +57,11 @@ bool tooClose(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
 bool placeAllowed(const NailTable& start, const NailTable& layout, int slot, int32_t x, int32_t y, int radius) {
     const Nail& s = start.slot[slot];
     if (x < 0 || x > kBoardWidth || y < 0 || y > kBoardHeight) return false;
-    if (std::abs(static_cast<int64_t>(x) - s.x) > radius || std::abs(static_cast<int64_t>(y) - s.y) > radius) return false;
+    if (std::abs(static_cast<int64_t>(x) - s.x) > radius || std::abs(static_cast<int64_t>(y) - s.y) > radius)
+        return false;
     for (int o = 0; o < kNailSlots; ++o) {
         if (o == slot || layout.slot[o].active != 1) continue;
-        if (tooClose(x, y, layout.slot[o].x, layout.slot[o].y) &&
-            !tooClose(s.x, s.y, start.slot[o].x, start.slot[o].y))
+        if (tooClose(x, y, layout.slot[o].x, layout.slot[o].y) && !tooClose(s.x, s.y, start.slot[o].x, start.slot[o].y))
             return false;
     }
     return true;
@@ -106,7 +106,8 @@ bool measure(const NailTable& layout, std::vector<Candidate>& cands, const std::
     std::vector<Task> tasks;
     for (size_t c = 0; c < cands.size(); ++c) {
         uint64_t n = cands[c].balls.size();
-        for (uint64_t at = 0; at < n; at += kBallsPerBlock) tasks.push_back(Task{c, at, std::min(n, at + kBallsPerBlock)});
+        for (uint64_t at = 0; at < n; at += kBallsPerBlock)
+            tasks.push_back(Task{c, at, std::min(n, at + kBallsPerBlock)});
         flights += n;
     }
     struct Worker {
@@ -135,7 +136,8 @@ bool measure(const NailTable& layout, std::vector<Candidate>& cands, const std::
             for (uint64_t at = task.first; at < task.last; ++at) {
                 uint64_t i = c.balls[at];
                 BallOutcome b = flyBall(w.flyer, w.layout, req.seed, i);
-                for (int p = 0; p < kPocketCount; ++p) sum[static_cast<size_t>(p)] += b.visits[p] - paths[i].visits[static_cast<size_t>(p)];
+                for (int p = 0; p < kPocketCount; ++p)
+                    sum[static_cast<size_t>(p)] += b.visits[p] - paths[i].visits[static_cast<size_t>(p)];
             }
             flown += task.last - task.first;
         }
@@ -153,7 +155,8 @@ bool measure(const NailTable& layout, std::vector<Candidate>& cands, const std::
 
 std::array<uint64_t, kPocketCount> applied(const std::array<uint64_t, kPocketCount>& counts, const Counts& delta) {
     std::array<uint64_t, kPocketCount> out{};
-    for (size_t p = 0; p < kPocketCount; ++p) out[p] = static_cast<uint64_t>(static_cast<int64_t>(counts[p]) + delta[p]);
+    for (size_t p = 0; p < kPocketCount; ++p)
+        out[p] = static_cast<uint64_t>(static_cast<int64_t>(counts[p]) + delta[p]);
     return out;
 }
 

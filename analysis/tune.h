@@ -15,7 +15,7 @@ namespace pel {
 // Either six shares in percent (summing to at most 100: the rest is the balls that reach no
 // pocket), or one pocket's share as high or as low as it gets.
 struct TuneTarget {
-    bool shares;                  // true: the six shares below; false: pocket alone
+    bool shares;                 // true: the six shares below; false: pocket alone
     double share[kPocketCount];  // percent
     int pocket;                  // max/min form: 0 .. 5
     bool maximise;
@@ -45,12 +45,12 @@ struct TuneRequest {
 };
 
 struct TuneSearch {
-    NailTable layout;  // the best layout found
-    std::vector<NailMove> moves;  // by slot
+    NailTable layout;                   // the best layout found
+    std::vector<NailMove> moves;        // by slot
     double startDistance, endDistance;  // on the search's own balls
-    int accepted;      // moves accepted (a nail may move more than once)
-    int rejectedStuck;  // improving moves turned down because a ball got stuck
-    uint64_t flights;  // balls flown by the search, stuck checks included
+    int accepted;                       // moves accepted (a nail may move more than once)
+    int rejectedStuck;                  // improving moves turned down because a ball got stuck
+    uint64_t flights;                   // balls flown by the search, stuck checks included
     double seconds;
     bool cancelled;
 };

@@ -26,7 +26,9 @@ struct PathBall {
     CellMask cells;    // cells that hold every substep position at which the ball was tested
 };
 
-inline bool hasSlot(const SlotBits& bits, int slot) { return ((bits[static_cast<size_t>(slot / 64)] >> (slot % 64)) & 1) != 0; }
+inline bool hasSlot(const SlotBits& bits, int slot) {
+    return ((bits[static_cast<size_t>(slot / 64)] >> (slot % 64)) & 1) != 0;
+}
 
 // Ball number index flown over layout as flyBall flies it (bit for bit the same outcome),
 // with its path noted. flyer.bounces must be set.

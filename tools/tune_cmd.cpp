@@ -177,7 +177,8 @@ int tune(const Options& o) {
 void addTuneCommand(CLI::App& app, Command& run) {
     auto o = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand(
-        "tune", "Search for nail moves that bring the pocket shares towards a target; write the new layout and prove it.");
+        "tune",
+        "Search for nail moves that bring the pocket shares towards a target; write the new layout and prove it.");
     cmd->add_option("--layout", o->layout, "Starting layout file (the game's format)")->required();
     cmd->add_option("--target", o->target, "Six shares in percent (10,15,25,25,15,10), or max:K / min:K")->required();
     cmd->add_option("--out", o->out, "The tuned layout file to write")->required();

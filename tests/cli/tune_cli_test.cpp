@@ -21,8 +21,9 @@ const std::string kSplitter = source("tests/data/splitter.dat");
 TEST(TuneCli, WritesTheMovedLayoutAndItsProof) {
     std::string out = tempPath("tuned.dat");
     std::string png = tempPath("tuned.png");
-    json j = simrun::runJson("tune --layout " + kSplitter + " --target max:2 --moves 1 --balls 300 --check-balls 2000 --out '" +
-                             out + "' --png '" + png + "' --json");
+    json j = simrun::runJson("tune --layout " + kSplitter +
+                             " --target max:2 --moves 1 --balls 300 --check-balls 2000 --out '" + out + "' --png '" +
+                             png + "' --json");
     ASSERT_EQ(j["moves"].size(), 1u);
     EXPECT_EQ(j["moves"][0]["slot"], 46);
     EXPECT_NE(j["check"]["seed"], j["search"]["seed"]);
@@ -46,7 +47,8 @@ TEST(TuneCli, WritesTheMovedLayoutAndItsProof) {
     }
     EXPECT_EQ(differing, 1);
     EXPECT_EQ(simrun::pngSize(png), std::make_pair(640u, 480u));
-    Result text = sim("tune --layout " + kSplitter + " --target max:2 --moves 1 --balls 300 --check-balls 2000 --out '" + out + "'");
+    Result text = sim("tune --layout " + kSplitter +
+                      " --target max:2 --moves 1 --balls 300 --check-balls 2000 --out '" + out + "'");
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("B - A"), std::string::npos) << text.out;
     std::remove(out.c_str());

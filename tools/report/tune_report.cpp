@@ -53,7 +53,7 @@ std::string tuneText(const TuneResult& r) {
         Difference d = pairedDifference(pf.diff.pockets[p], n);
         ShareText sd = pointsText(d.mean, d.low, d.high);
         std::string target = r.target.shares ? fmtDouble(r.target.share[p]) + " %"
-                                              : (p == r.target.pocket ? (r.target.maximise ? "max" : "min") : "");
+                                             : (p == r.target.pocket ? (r.target.maximise ? "max" : "min") : "");
         t.rows.push_back({std::to_string(p), sa.share, sb.share, sb.interval, target,
                           sd.share + (d.significant ? " *" : ""), sd.interval});
     }
@@ -69,7 +69,8 @@ std::string tuneText(const TuneResult& r) {
     out += "  B - A  " + std::string(dd.mean >= 0 ? "+" : "") + pointsOf(dd.mean, dec) + " [" + pointsOf(dd.low, dec) +
            ", " + pointsOf(dd.high, dec) + "]" + (dd.significant ? " *" : "") + "\n";
     if (r.target.shares) {
-        out += "  (normal interval of the per-ball contributions: the distance's linearisation at the measured shares)\n";
+        out +=
+            "  (normal interval of the per-ball contributions: the distance's linearisation at the measured shares)\n";
     }
     out += "\n";
     if (r.search.moves.empty()) {
