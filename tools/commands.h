@@ -18,6 +18,7 @@ void addReplayCommand(CLI::App& app, Command& run);
 void addStatsCommand(CLI::App& app, Command& run);
 void addSensitivityCommand(CLI::App& app, Command& run);
 void addCheckCommand(CLI::App& app, Command& run);
+void addTuneCommand(CLI::App& app, Command& run);
 
 // Reads a --layout file through the game's own reader, culled as the first frame culls it.
 // false (with a message on stderr naming the flag and the file) when it cannot be read.

@@ -5,7 +5,7 @@
 #include "tools/commands.h"
 
 namespace {
-constexpr const char* kCommands = "trace, replay, stats, sensitivity or check";
+constexpr const char* kCommands = "trace, replay, stats, sensitivity, check or tune";
 
 // A worked example under each sub-command's help; the boards named are the example layouts.
 struct Example {
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     pel::addStatsCommand(app, run);
     pel::addSensitivityCommand(app, run);
     pel::addCheckCommand(app, run);
+    pel::addTuneCommand(app, run);
     for (const Example& e : kExamples) app.get_subcommand(e.command)->footer(e.text);
     app.footer(
         "The example boards are in layouts/ of the source tree and in /usr/share/pelmora/layouts once\n"

@@ -1,0 +1,110 @@
+// The noted flight. The cells are marked frame by frame around where the ball starts the frame,
+// as far as it can get within that frame: every substep moves it by at most its speed / 100
+// and a bounce puts it back by no more than about that again, gravity adds at most 100 substeps'
+// worth of speed, and a wall's face can set it across by up to two ball radii when it comes
+// down onto the wall. The bound is generous on purpose: a cell too many costs a flight, a cell
+// too few a wrong result.
+#include "analysis/tune_flight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/game.h"
+
+namespace pel {
+
+namespace {
+
+void markBox(CellMask& cells, double left, double top, double right, double bottom) {
+    auto column = [](double v) {
+        double c = std::floor((v - kCellOrigin) / kCellSize);
+        return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(kCellColumns - 1)));
+    };
+    auto row = [](double v) {
+        double c = std::floor((v - kCellOrigin) / kCellSize);
+        return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(kCellRows - 1)));
+    };
+    // A box wholly outside the grid can meet no nail's contact cells.
+    if (right < kCellOrigin || bottom < kCellOrigin || left >= kCellOrigin + kCellColumns * kCellSize ||
+        top >= kCellOrigin + kCellRows * kCellSize)
+        return;
+    for (int r = row(top); r <= row(bottom); ++r) {
+        for (int c = column(left); c <= column(right); ++c) {
+            int i = r * kCellColumns + c;
+            cells[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64);
+        }
+    }
+}
+
+void markFrame(CellMask& cells, const Ball& b, const WallTable& walls) {
+    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.vx) || !std::isfinite(b.vy)) {
+        cells.fill(~uint64_t{0});
+        return;
+    }
+    double speed = std::fabs(b.vx) + std::fabs(b.vy) + 100.0 * kGravity + 0.1;
+    double reach = 3.0 * speed + 1.0;
+    for (const Wall& w : walls.wall) {
+        double near = w.halfWidth + kBallRadius + reach;
+        if (std::fabs(b.x - w.x) <= near && b.y >= w.top - reach && b.y <= w.bottom + reach) {
+            reach += 2.0 * kBallRadius + 1.0;
+            break;
+        }
+    }
+    markBox(cells, b.x - reach, b.y - reach, b.x + reach, b.y + reach);
+}
+
+}  // namespace
+
+PathBall flyPath(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index) {
+    Game& game = *flyer.game;
+    StepContext& step = *flyer.step;
+    Rng rng = launchPlayerBall(game, step, layout, seed, index);
+    PathBall out{};
+    BounceLog& log = *flyer.bounces;
+    log.count = 0;
+    log.full = false;
+    step.bounces = &log;
+    int64_t frames = 0;
+    while (game.ball.active == 1 && frames < kStuckFrames) {
+        markFrame(out.cells, game.ball, game.walls);
+        simulateFrame(game, step, rng, 0);
+        ++frames;
+    }
+    step.bounces = nullptr;
+    for (int i = 0; i < kPocketCount; ++i) {
+        const Pocket& p = game.pockets.pocket[i];
+        out.visits[static_cast<size_t>(i)] = p.total + (p.hits >= 1 ? 1 : 0);
+    }
+    if (log.full) {
+        out.bounced.fill(~uint64_t{0});
+        return out;
+    }
+    for (int s = 0; s < kNailSlots; ++s) {
+        const Nail& n = layout.slot[s];
+        if (n.active != 1) continue;
+        for (int e = 0; e < log.count; ++e) {
+            if (static_cast<double>(n.x) == log.x[e] && static_cast<double>(n.y) == log.y[e]) {
+                out.bounced[static_cast<size_t>(s / 64)] |= uint64_t{1} << (s % 64);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+CellMask contactCells(int32_t x, int32_t y) {
+    CellMask m{};
+    double r = kNailContact + 0.5;
+    markBox(m, x - r, y - r, x + r, y + r);
+    return m;
+}
+
+bool mayChange(const PathBall& ball, int slot, const CellMask& contact) {
+    if (hasSlot(ball.bounced, slot)) return true;
+    for (size_t i = 0; i < contact.size(); ++i) {
+        if ((ball.cells[i] & contact[i]) != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace pel

@@ -1,0 +1,198 @@
+// The tune sub-command: options and the target, the check that --out can be written before any
+// flight, Ctrl+C that ends the search with the best layout so far, the layout written the way
+// the game saves, the proof, the picture and the report.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "analysis/tune.h"
+#include "board/layout_file.h"
+#include "tools/commands.h"
+#include "tools/picture/tune_picture.h"
+#include "tools/report/tune_report.h"
+
+namespace pel {
+
+namespace {
+
+struct Options {
+    std::string layout;
+    std::string target;
+    std::string out;
+    int radius = 6;
+    int moves = -1;
+    uint64_t balls = 5000;
+    uint64_t checkBalls = 100000;
+    std::string seed = "1";
+    int threads = defaultThreads();
+    bool json = false;
+    std::string png;
+};
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) {
+    interrupted.store(true);
+    // A second Ctrl+C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+bool readNumber(const std::string& text, double& v) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(v);
+}
+
+// Six shares in percent, each 0 to 100 and all at most 100, or max:K / min:K with K 0 .. 5.
+bool readTarget(const std::string& text, TuneTarget& t, std::string& why) {
+    t = TuneTarget{};
+    if (text.rfind("max:", 0) == 0 || text.rfind("min:", 0) == 0) {
+        std::string k = text.substr(4);
+        if (k.size() != 1 || k[0] < '0' || k[0] > '5') {
+            why = "the pocket of " + text.substr(0, 4) + "K must be 0 to 5, got '" + k + "'";
+            return false;
+        }
+        t.shares = false;
+        t.maximise = text[1] == 'a';
+        t.pocket = k[0] - '0';
+        return true;
+    }
+    t.shares = true;
+    size_t at = 0;
+    double sum = 0.0;
+    for (int p = 0; p < kPocketCount; ++p) {
+        size_t comma = text.find(',', at);
+        bool last = p == kPocketCount - 1;
+        if (last != (comma == std::string::npos)) {
+            why = "expected six shares in percent separated by commas (or max:K / min:K), got '" + text + "'";
+            return false;
+        }
+        std::string part = text.substr(at, last ? std::string::npos : comma - at);
+        double v = 0.0;
+        if (!readNumber(part, v) || v > 100.0) {
+            why = "share " + std::to_string(p) + " must be a number from 0 to 100, got '" + part + "'";
+            return false;
+        }
+        t.share[p] = v;
+        sum += v;
+        at = comma + 1;
+    }
+    if (sum > 100.0 + 1e-9) {
+        why = "the shares sum to more than 100 ('" + text + "')";
+        return false;
+    }
+    return true;
+}
+
+// What replaceFile will need: a writable directory for its temporary file, or, for a device
+// or a FIFO, which are written in place, the file itself.
+bool outWritable(const std::string& path, std::string& why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            why = "is a directory";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            if (::access(path.c_str(), W_OK) == 0) return true;
+            why = "cannot be written";
+            return false;
+        }
+    }
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        why = "its directory '" + dir + "' cannot be written";
+        return false;
+    }
+    return true;
+}
+
+int tune(const Options& o) {
+    TuneRequest req{};
+    std::string why;
+    if (!readTarget(o.target, req.target, why)) return usageError("--target: " + why);
+    if (o.radius < 1) return usageError("--radius: must be at least 1, got " + std::to_string(o.radius));
+    if (!readSeedOption(o.seed, req.seed)) return 2;
+    NailTable raw{};
+    if (!loadNails(raw, o.layout.c_str(), why)) return usageError("--layout: cannot read '" + o.layout + "': " + why);
+    req.layout = raw;
+    cullNails(req.layout);
+    if (!outWritable(o.out, why)) {
+        std::fprintf(stderr, "pelmora-sim: --out: '%s' %s\n", o.out.c_str(), why.c_str());
+        return 1;
+    }
+    req.radius = o.radius;
+    req.maxMoves = o.moves;
+    req.balls = o.balls;
+    req.threads = o.threads;
+    req.cancel = &interrupted;
+
+    interrupted.store(false);
+    std::signal(SIGINT, onInterrupt);
+    bool terminal = ::isatty(STDERR_FILENO) == 1;
+    TuneProgress progress;
+    if (terminal) {
+        progress = [](double distance, int moved, uint64_t flights) {
+            std::fprintf(stderr, "\rtune: distance %.2f, %d nails moved, %llu flights\033[K", distance, moved,
+                         static_cast<unsigned long long>(flights));
+            std::fflush(stderr);
+        };
+    }
+    TuneResult r{o.layout, o.out, req.target, o.radius, o.moves, req.seed, o.balls, searchTune(req, progress), {}};
+    std::signal(SIGINT, SIG_DFL);
+    if (terminal) std::fprintf(stderr, "\r\033[K");
+
+    // B is A as read with the moved nails' places changed: every slot, free or odd, as it was.
+    NailTable b = raw;
+    for (const NailMove& m : r.search.moves) {
+        b.slot[m.slot].x = m.toX;
+        b.slot[m.slot].y = m.toY;
+    }
+    SaveResult saved = saveNails(b, o.out.c_str());
+    if (!saved.ok) {
+        std::fprintf(stderr, "pelmora-sim: --out: %s\n", saved.error.c_str());
+        return 1;
+    }
+    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls, checkSeed(req.seed), o.threads);
+
+    int status = 0;
+    if (!o.png.empty()) {
+        std::string error;
+        status = pictureStatus(writeTunePicture(req.layout, r, o.png, error), "--png", error);
+    }
+    std::string report = o.json ? tuneJson(r).dump() + "\n" : tuneText(r);
+    return printReport(report) ? status : 1;
+}
+
+}  // namespace
+
+void addTuneCommand(CLI::App& app, Command& run) {
+    auto o = std::make_shared<Options>();
+    CLI::App* cmd = app.add_subcommand(
+        "tune",
+        "Search for nail moves that bring the pocket shares towards a target; write the new layout and prove it.");
+    cmd->add_option("--layout", o->layout, "Starting layout file (the game's format)")->required();
+    cmd->add_option("--target", o->target, "Six shares in percent (10,15,25,25,15,10), or max:K / min:K")->required();
+    cmd->add_option("--out", o->out, "The tuned layout file to write")->required();
+    cmd->add_option("--radius", o->radius, "Pixels a nail may move in each of x and y (default 6)");
+    cmd->add_option("--moves", o->moves, "Nails that may move (default: no limit)")->check(CLI::Range(0, kNailSlots));
+    cmd->add_option("--balls", o->balls, "Balls the search measures with (default 5000)")
+        ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));
+    cmd->add_option("--check-balls", o->checkBalls, "Held-out balls of the proof (default 100000)")
+        ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));
+    cmd->add_option("--seed", o->seed, "Seed of the search's balls; the proof's differ (default 1)");
+    cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_flag("--json", o->json, "Print the report as one JSON object");
+    cmd->add_option("--png", o->png, "Write a PNG: the moves as arrows, the shares of A, B and the target as bars");
+    cmd->callback([o, &run] { run = [o] { return tune(*o); }; });
+}
+
+}  // namespace pel
