@@ -25,8 +25,11 @@ bool startGame(Game& game, Kit& kit) {
 void startWithoutKit(Game& game, const NailTable& layout) {
     game = Game{};
     game.nails = layout;
-    // A copy carries the layout's mark; an unmarked layout is marked here, once per game.
-    if (game.nails.generation == 0) touchNails(game.nails);
+    // Marked afresh for every game: whoever built the layout may have written its slots without
+    // renewing its mark. The step's grid then compares the slots once, finds them equal to the
+    // table it was built for and adopts the new mark, so an unchanged layout costs one
+    // comparison per game, not a new grid; a changed one is never taken for its original.
+    touchNails(game.nails);
     cullNails(game.nails);
     game.walls = startWalls();
     game.ballImage = -1;
