@@ -5,6 +5,7 @@
 # Escape at the end saves the layout and ends it with status 0.
 #
 # usage: random_session_test.sh PELMORA_BINARY ASSETS_DIR LAYOUT_FILE [SECONDS]
+# PEL_PROGRAM_ARGS, when set, are handed to the program (for example --live).
 set -uo pipefail
 
 if [ $# -lt 3 ]; then
@@ -47,7 +48,8 @@ mkdir -p "$WORK/run/Graph/function"
 cp "$ASSETS/ball.png" "$ASSETS/shooter.png" "$WORK/run/Graph/function/"
 cp "$LAYOUT" "$WORK/run/nailData.dat"
 cd "$WORK/run" || fail "no working directory"
-"$BIN" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
+# shellcheck disable=SC2086  # the arguments are words on purpose
+"$BIN" ${PEL_PROGRAM_ARGS:-} >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
 PID=$!
 WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
 [ -n "$WID" ] || fail "no window titled PELMORA within 10 s"
