@@ -77,9 +77,18 @@ WallReach wallReach(const WallTable& walls) {
 
 namespace {
 
-// Bit for bit: a table that is equal but not identical (0 against -0) is simply built again. A
-// wall is four doubles and nothing else, so comparing the bytes is comparing the bits.
-bool sameWalls(const WallTable& a, const WallTable& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Bit for bit: a table that is equal but not identical (0 against -0) is simply built again.
+bool sameWalls(const WallTable& a, const WallTable& b) {
+    auto same = [](double u, double v) { return std::bit_cast<uint64_t>(u) == std::bit_cast<uint64_t>(v); };
+    bool equal = true;
+    for (int i = 0; i < kWallCount; ++i) {
+        const Wall& u = a.wall[i];
+        const Wall& v = b.wall[i];
+        equal =
+            equal && same(u.x, v.x) && same(u.halfWidth, v.halfWidth) && same(u.top, v.top) && same(u.bottom, v.bottom);
+    }
+    return equal;
+}
 
 }  // namespace
 
