@@ -59,7 +59,7 @@ bool staysPositive(double c, double b, double a, int n) {
 
 // The largest j in 0..limit up to which f stays positive (see staysPositive): the root, in the
 // form without cancellation, then checked.
-int positiveRun(double c, double b, double a, int limit) {
+[[gnu::always_inline]] inline int positiveRun(double c, double b, double a, int limit) {
     if (!(c > 0.0)) return 0;
     if (staysPositive(c, b, a, limit)) return limit;
     double root = 0.0;
@@ -82,7 +82,7 @@ Motion motionOf(const Ball& b) { return Motion{b.x, b.y, b.vx / 100.0, b.vy / 10
 // Substeps, up to limit, for which the ball's centre surely stays farther than radius from
 // (px, py): the projection bound, multiplied through by the distance d so that no division is
 // needed (d * f(j) = d * (d - radius) + (r . u) * j + g/100 * min(ry, 0) * j(j+1)/2).
-int clearOfPoint(const Motion& m, double px, double py, double radius, int limit) {
+[[gnu::always_inline]] inline int clearOfPoint(const Motion& m, double px, double py, double radius, int limit) {
     double rx = m.x - px;
     double ry = m.y - py;
     double d2 = rx * rx + ry * ry;
@@ -91,8 +91,23 @@ int clearOfPoint(const Motion& m, double px, double py, double radius, int limit
     double away = rx * m.dx + ry * m.uy;
     // Moving away, and gravity pulling away too: the bound never shrinks.
     if (away >= 0.0 && ry >= 0.0) return limit;
+    // The distance across the line of motion is cross / |v|, and the fall moves the ball across
+    // it by G(j) * dx / |v|, where G(j) = g/100 * j(j+1)/2. When the fall only widens it, a line
+    // that misses the circle stays clear of it; otherwise it stays clear while the fall has not
+    // closed the gap.
+    double cross = ry * m.dx - rx * m.uy;
+    double v2 = m.dx * m.dx + m.uy * m.uy;
+    bool misses = cross * cross > v2 * (r * r);
+    if (misses && cross * m.dx >= 0.0) return limit;
+    // d * (d - r) >= (d2 - r * r) / 2: when the bound holds over the whole run with that in
+    // place of its first term, no root is needed.
+    double fall = kGravityPull * std::min(ry, 0.0);
+    if (staysPositive(0.5 * (d2 - r * r), away, fall, limit)) return limit;
     double d = std::sqrt(d2);
-    return positiveRun(d2 - r * d, away, kGravityPull * std::min(ry, 0.0), limit);
+    int along = positiveRun(d2 - r * d, away, fall, limit);
+    if (along >= limit || !misses) return along;
+    int across = positiveRun(std::fabs(cross) - r * std::sqrt(v2), 0.0, -kGravityPull * std::fabs(m.dx), limit);
+    return std::max(along, across);
 }
 
 // Substeps, up to limit, for which a wall surely stays idle: the centre stays above or below
@@ -140,13 +155,16 @@ PocketPlaces placesOf(const PocketTable& pockets) {
     return p;
 }
 
+// Asked every frame of every flight: the differences are gathered without a branch.
 bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
-    bool same = true;
+    uint64_t diff = 0;
     for (int i = 0; i < kPocketRecords; ++i) {
         const Pocket& p = pockets.pocket[i];
-        same = same && a.enabled[i] == p.enabled && sameBits(a.x[i], p.x) && sameBits(a.y[i], p.y);
+        diff |= static_cast<uint64_t>(static_cast<uint32_t>(a.enabled[i] ^ p.enabled)) |
+                (std::bit_cast<uint64_t>(a.x[i]) ^ std::bit_cast<uint64_t>(p.x)) |
+                (std::bit_cast<uint64_t>(a.y[i]) ^ std::bit_cast<uint64_t>(p.y));
     }
-    return same;
+    return diff == 0;
 }
 
 // What a span is planned over and tested against, and where its bounces are noted.
@@ -219,18 +237,20 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     double jd = length;
     s.reach = speed * jd + kGravityPull * (jd * (jd + 1.0) * 0.5) + kMargin;
 
+    // The nails within the horizon's reach, whatever this span's length: the work on each is a
+    // long chain of roots and quotients, and the append takes no branch on its result, so that
+    // the chains of several nails run side by side.
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
-    double nailLimit = kNailContact + kMargin + s.reach;
-    double nailLimit2 = nailLimit * nailLimit;
+    constexpr double kNailLimit = kNailContact + kMargin + kHorizon + kMargin;
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
         const GridNail& n = g.entry[e];
         double rx = b.x - n.x;
         double ry = b.y - n.y;
-        if (rx * rx + ry * ry > nailLimit2) continue;
+        if (rx * rx + ry * ry > kNailLimit * kNailLimit) continue;
         int clear = clearOfPoint(m, n.x, n.y, kNailContact, length);
-        if (clear >= length) continue;
-        s.ob[s.nails++] = Obstacle{n.x, n.y, n.slot, clear};
+        s.ob[s.nails] = Obstacle{n.x, n.y, n.slot, clear};
+        s.nails += clear < length ? 1 : 0;
     }
 
     const WallReach& box = w.wallBox;

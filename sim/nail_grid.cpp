@@ -78,16 +78,16 @@ WallReach wallReach(const WallTable& walls) {
 namespace {
 
 // Bit for bit: a table that is equal but not identical (0 against -0) is simply built again.
+// Asked every frame of every flight: the differences are gathered without a branch.
 bool sameWalls(const WallTable& a, const WallTable& b) {
-    auto same = [](double u, double v) { return std::bit_cast<uint64_t>(u) == std::bit_cast<uint64_t>(v); };
-    bool equal = true;
+    auto diff = [](double u, double v) { return std::bit_cast<uint64_t>(u) ^ std::bit_cast<uint64_t>(v); };
+    uint64_t any = 0;
     for (int i = 0; i < kWallCount; ++i) {
         const Wall& u = a.wall[i];
         const Wall& v = b.wall[i];
-        equal =
-            equal && same(u.x, v.x) && same(u.halfWidth, v.halfWidth) && same(u.top, v.top) && same(u.bottom, v.bottom);
+        any |= diff(u.x, v.x) | diff(u.halfWidth, v.halfWidth) | diff(u.top, v.top) | diff(u.bottom, v.bottom);
     }
-    return equal;
+    return any == 0;
 }
 
 }  // namespace
