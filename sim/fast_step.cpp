@@ -167,6 +167,13 @@ bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
     return diff == 0;
 }
 
+// Whether no pocket can note a ball centred at (x, y): detection would find nothing.
+bool outsidePockets(const PocketPlaces& box, double x, double y) {
+    constexpr double kReach = kCaptureRadius + kMargin;
+    return !box.any || x < box.left - kReach || x > box.right + kReach || y < box.top - kReach ||
+           y > box.bottom + kReach;
+}
+
 // What a span is planned over and tested against, and where its bounces are noted.
 struct World {
     const NailGrid& grid;
@@ -275,17 +282,9 @@ int insideCount(const PocketTable& pockets) {
 // touched.
 template <bool kRecord>
 void glide(Ball& b, int substeps, uint64_t* counts) {
-    double x = b.x;
-    double y = b.y;
-    double vy = b.vy;
-    const double dx = b.vx / 100.0;
-    for (int k = 0; k < substeps; ++k) {
-        substepMotion(x, y, vy, dx);
+    substepRun(b.x, b.y, b.vy, b.vx / 100.0, substeps, [counts](double x, double y) {
         if (kRecord) record(counts, x, y);
-    }
-    b.x = x;
-    b.y = y;
-    b.vy = vy;
+    });
 }
 
 // The substep at which some obstacle is due: the move, then the due obstacles' tests in the
@@ -302,7 +301,7 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
             bounce(b, o.x, o.y, w);
             // The bounce left the planned path: walls and pockets are tested in full.
             if (!outsideWalls(w.wallBox, b.x, b.y)) b.collideWalls(w.walls);
-            detectPockets(w.pockets, b);
+            if (!outsidePockets(w.places, b.x, b.y)) detectPockets(w.pockets, b);
             return true;
         }
     }
@@ -373,7 +372,7 @@ void gridSubstep(Ball& b, const World& w) {
         }
     }
     b.collideWalls(w.walls);
-    detectPockets(w.pockets, b);
+    if (!outsidePockets(w.places, b.x, b.y)) detectPockets(w.pockets, b);
 }
 
 bool sameMotion(const Ball& a, const Ball& b) {
