@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "sim/fast_step.h"
 
@@ -143,8 +145,7 @@ PocketPlaces placesOf(const PocketTable& pockets) {
     for (int i = 0; i < kPocketRecords; ++i) {
         const Pocket& q = pockets.pocket[i];
         p.enabled[i] = q.enabled;
-        p.x[i] = q.x;
-        p.y[i] = q.y;
+        std::memcpy(&p.centre[i], &q.x, sizeof p.centre[i]);
         if (q.enabled != 1 || !std::isfinite(q.x) || !std::isfinite(q.y)) continue;
         p.left = p.any ? std::min(p.left, q.x) : q.x;
         p.right = p.any ? std::max(p.right, q.x) : q.x;
@@ -155,16 +156,20 @@ PocketPlaces placesOf(const PocketTable& pockets) {
     return p;
 }
 
-// Asked every frame of every flight: the differences are gathered without a branch.
+// Asked every frame of every flight: the differences are gathered without a branch, a
+// centre's two coordinates at a time.
 bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
-    uint64_t diff = 0;
+    CentreBits diff = {0, 0};
+    uint32_t enabled = 0;
     for (int i = 0; i < kPocketRecords; ++i) {
         const Pocket& p = pockets.pocket[i];
-        diff |= static_cast<uint64_t>(static_cast<uint32_t>(a.enabled[i] ^ p.enabled)) |
-                (std::bit_cast<uint64_t>(a.x[i]) ^ std::bit_cast<uint64_t>(p.x)) |
-                (std::bit_cast<uint64_t>(a.y[i]) ^ std::bit_cast<uint64_t>(p.y));
+        static_assert(offsetof(Pocket, y) == offsetof(Pocket, x) + sizeof(double));
+        CentreBits now;
+        std::memcpy(&now, &p.x, sizeof now);
+        diff |= now ^ a.centre[i];
+        enabled |= static_cast<uint32_t>(a.enabled[i] ^ p.enabled);
     }
-    return diff == 0;
+    return (diff[0] | diff[1] | enabled) == 0;
 }
 
 // Whether no pocket can note a ball centred at (x, y): detection would find nothing.

@@ -45,10 +45,12 @@ struct Span {
 
 // Where the pockets are: the part of their table that a span relies on across frames, and the
 // box around the enabled ones (a pocket whose centre is not a number never notes an entry).
+// A pocket's centre as the bits of x and y side by side, compared as one.
+using CentreBits = uint64_t __attribute__((vector_size(16)));
+
 struct PocketPlaces {
     int32_t enabled[kPocketRecords];
-    double x[kPocketRecords];
-    double y[kPocketRecords];
+    CentreBits centre[kPocketRecords];
     bool any;  // some enabled pocket is in the box
     double left, right, top, bottom;
 };
