@@ -270,7 +270,10 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     if (!box.finite || (b.x >= box.left - wallGap && b.x <= box.right + wallGap && b.y >= box.top - wallGap &&
                         b.y <= box.bottom + wallGap)) {
         for (int i = 0; i < kWallCount; ++i) {
-            int clear = clearOfWall(m, w.walls.wall[i], length);
+            // Both faces farther across than the span reaches: idle throughout.
+            const Wall& wall = w.walls.wall[i];
+            if (std::fabs(wall.x - b.x) - std::fabs(wall.halfWidth) - kBallRadius - kMargin > s.reach) continue;
+            int clear = clearOfWall(m, wall, length);
             if (clear < length) s.ob[s.nails + s.walls++] = Obstacle{0.0, 0.0, i, clear};
         }
     }
@@ -329,9 +332,13 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
     // Nothing touched: the obstacles that were due get their clear run from here.
     Motion now = motionOf(b);
     int left = s.length - at;
+    int due = s.length + 1;
     for (int i = 0; i < s.nails + s.walls + s.pockets; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear >= at) continue;
+        if (o.clear >= at) {
+            due = std::min(due, o.clear + 1);
+            continue;
+        }
         if (i < s.nails) {
             o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
         } else if (i < s.nails + s.walls) {
@@ -339,8 +346,9 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
         } else {
             o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
         }
+        due = std::min(due, o.clear + 1);
     }
-    s.due = firstDue(s);
+    s.due = due;
     return false;
 }
 
