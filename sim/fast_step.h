@@ -9,18 +9,12 @@
 
 #include "board/nails.h"
 #include "sim/ball.h"
+#include "sim/clear_runs.h"
 #include "sim/nail_grid.h"
 #include "sim/pockets.h"
 #include "sim/walls.h"
 
 namespace pel {
-
-// The ball's motion from the point a span starts at.
-struct Motion {
-    double x, y;
-    double dx;  // per substep, as the substep computes it
-    double uy;  // vy / 100 at the start; gravity adds the rest
-};
 
 // Something the ball could touch within a span: a nail, a wall or a pocket's circle.
 struct Obstacle {
