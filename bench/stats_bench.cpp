@@ -118,7 +118,8 @@ double threadNs() {
 }
 
 // A stats run's balls as its worker flies them (flyBall: the game started over the layout, the
-// launch, every stepped frame through simulateFrame) against the floor for the same frames,
+// launch, every stepped frame through simulateFrame) against the floor for the same frames (the
+// plain loop of substeps, one division after the other, as substepMotion is written),
 // timed alternately in each iteration so that both see the same machine, in the thread's own CPU
 // time so that a busy machine's other processes are not counted. Counters: nanoseconds per
 // stepped frame of each, and their ratio.

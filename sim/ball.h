@@ -71,6 +71,38 @@ inline void substepMotion(double& x, double& y, double& vy, double dx) {
 }
 inline void substepMotion(Ball& b) { substepMotion(b.x, b.y, b.vy, b.vx / 100.0); }
 
+// n substeps of substepMotion, calling visit(x, y) after each: the same additions in the same
+// order. A run is bounded by the divider, not by the additions, so the divisions of two
+// substeps go to it as one two-lane division, which rounds each lane as the single one would.
+template <class Visit>
+inline void substepRun(double& x, double& y, double& vy, double dx, int n, Visit&& visit) {
+    using Pair = double __attribute__((vector_size(16)));
+    const Pair hundred = {100.0, 100.0};
+    double px = x;
+    double py = y;
+    double pvy = vy;
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        double first = pvy + kGravity;
+        double second = first + kGravity;
+        pvy = second;
+        Pair fall = Pair{first, second} / hundred;
+        px = px + dx;
+        py = py + fall[0];
+        visit(px, py);
+        px = px + dx;
+        py = py + fall[1];
+        visit(px, py);
+    }
+    if (k < n) {
+        substepMotion(px, py, pvy, dx);
+        visit(px, py);
+    }
+    x = px;
+    y = py;
+    vy = pvy;
+}
+
 // The first four phases of a substep: gravity, move, nails, walls (detection is the caller's).
 // A bounce is noted in bounces when it is given.
 void moveBall(Ball& ball, const NailTable& nails, const WallTable& walls, BounceLog* bounces);

@@ -8,19 +8,13 @@
 // is due it is tested with the plain step's own test, and its count is worked out again from
 // there. A substep in which something is touched is resolved by the game's own bounce, wall and
 // pocket code, and a new span is planned from where that left the ball. A span outlives its frame
-// when the next frame starts from the same ball over the same tables.
-//
-// Why the skipped tests would have found nothing: in a span without a contact, the ball's
-// position after j substeps is, to within 1e-8 px, p + j*(vx/100, vy/100) + (0, g/100*j(j+1)/2),
-// because the substeps are the same additions in the same order. Its distance from a point n is
-// at least the projection of that on the unit vector from n to p, d + j*v_r + e_y*g/100*j(j+1)/2:
-// a concave quadratic in j once the gravity term is dropped where it only pulls away. A nail is
-// skipped only while that bound stays above 22.65 + 1e-6 px, a wall only while the ball's centre
-// stays 1e-6 px beyond the reach of its faces or outside its height, a pocket only while the
-// centre stays 1e-6 px outside its circle. States too large or not finite take the plain path.
+// when the next frame starts from the same ball over the same tables. Why a skipped test would
+// have found nothing is told with the bounds, in sim/clear_runs.h.
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "sim/fast_step.h"
 
@@ -28,10 +22,8 @@ namespace pel {
 
 namespace {
 
-constexpr double kMargin = 1e-6;        // px, a hundred times the rounding of a span's motion
-constexpr double kMaxCoordinate = 1e5;  // beyond these the error bound above no longer holds
+constexpr double kMaxCoordinate = 1e5;  // beyond these the bounds of a span no longer hold
 constexpr double kMaxSpeed = 1e4;
-constexpr double kGravityPull = kGravity / 100.0;  // the j(j+1)/2 coefficient of the fall
 constexpr double kCaptureRadius = 25.65;
 // A span may run on into later frames: its path does not care where frames begin, as long as
 // the tables and the ball are still those it was planned for.
@@ -50,67 +42,8 @@ bool inFastRange(const Ball& b) {
 
 bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-// Whether f(j) = c + b*j + a*j*(j+1)/2, with a <= 0, stays positive for j = 0..n. f is concave,
-// so it does exactly when it is positive at both ends.
-bool staysPositive(double c, double b, double a, int n) {
-    double jd = n;
-    return c > 0.0 && c + b * jd + a * (jd * (jd + 1.0) * 0.5) > 0.0;
-}
-
-// The largest j in 0..limit up to which f stays positive (see staysPositive): the root, in the
-// form without cancellation, then checked.
-int positiveRun(double c, double b, double a, int limit) {
-    if (!(c > 0.0)) return 0;
-    if (staysPositive(c, b, a, limit)) return limit;
-    double root = 0.0;
-    if (a == 0.0) {
-        root = c / -b;
-    } else {
-        double qa = 0.5 * a;
-        double qb = b + qa;
-        double disc = std::sqrt(qb * qb - 4.0 * qa * c);
-        root = qb < 0.0 ? 2.0 * c / (disc - qb) : (qb + disc) / (-2.0 * qa);
-    }
-    int j = root >= limit ? limit : root > 0.0 ? static_cast<int>(root) : 0;
-    while (j > 0 && !staysPositive(c, b, a, j)) --j;
-    return j;
-}
-
 // The ball's motion from where it is now.
 Motion motionOf(const Ball& b) { return Motion{b.x, b.y, b.vx / 100.0, b.vy / 100.0}; }
-
-// Substeps, up to limit, for which the ball's centre surely stays farther than radius from
-// (px, py): the projection bound, multiplied through by the distance d so that no division is
-// needed (d * f(j) = d * (d - radius) + (r . u) * j + g/100 * min(ry, 0) * j(j+1)/2).
-int clearOfPoint(const Motion& m, double px, double py, double radius, int limit) {
-    double rx = m.x - px;
-    double ry = m.y - py;
-    double d2 = rx * rx + ry * ry;
-    double r = radius + kMargin;
-    if (!(d2 > r * r)) return 0;
-    double away = rx * m.dx + ry * m.uy;
-    // Moving away, and gravity pulling away too: the bound never shrinks.
-    if (away >= 0.0 && ry >= 0.0) return limit;
-    double d = std::sqrt(d2);
-    return positiveRun(d2 - r * d, away, kGravityPull * std::min(ry, 0.0), limit);
-}
-
-// Substeps, up to limit, for which a wall surely stays idle: the centre stays above or below
-// the height at which it acts, or out of reach of both faces (x moves by exactly dx a substep).
-int clearOfWall(const Motion& m, const Wall& w, int limit) {
-    int level = 0;
-    if (m.y < w.top) {
-        level = positiveRun(w.top - m.y - kMargin, -m.uy, -kGravityPull, limit);
-    } else if (m.y > w.bottom) {
-        level = positiveRun(m.y - w.bottom - kMargin, m.uy, 0.0, limit);
-    }
-    if (level >= limit) return limit;
-    auto clearOfFace = [&](double f) {
-        double gap = std::fabs(f - m.x) - kBallRadius - kMargin;
-        return positiveRun(gap, m.x < f ? -m.dx : m.dx, 0.0, limit);
-    };
-    return std::max(level, std::min(clearOfFace(w.x - w.halfWidth), clearOfFace(w.halfWidth + w.x)));
-}
 
 // Whether collideWalls would act on this wall: its own tests, in its own arithmetic.
 bool wallInReach(const Wall& w, double x, double y) {
@@ -128,8 +61,7 @@ PocketPlaces placesOf(const PocketTable& pockets) {
     for (int i = 0; i < kPocketRecords; ++i) {
         const Pocket& q = pockets.pocket[i];
         p.enabled[i] = q.enabled;
-        p.x[i] = q.x;
-        p.y[i] = q.y;
+        std::memcpy(&p.centre[i], &q.x, sizeof p.centre[i]);
         if (q.enabled != 1 || !std::isfinite(q.x) || !std::isfinite(q.y)) continue;
         p.left = p.any ? std::min(p.left, q.x) : q.x;
         p.right = p.any ? std::max(p.right, q.x) : q.x;
@@ -140,13 +72,27 @@ PocketPlaces placesOf(const PocketTable& pockets) {
     return p;
 }
 
+// Asked every frame of every flight: the differences are gathered without a branch, a
+// centre's two coordinates at a time.
 bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
-    bool same = true;
+    CentreBits diff = {0, 0};
+    uint32_t enabled = 0;
     for (int i = 0; i < kPocketRecords; ++i) {
         const Pocket& p = pockets.pocket[i];
-        same = same && a.enabled[i] == p.enabled && sameBits(a.x[i], p.x) && sameBits(a.y[i], p.y);
+        static_assert(offsetof(Pocket, y) == offsetof(Pocket, x) + sizeof(double));
+        CentreBits now;
+        std::memcpy(&now, &p.x, sizeof now);
+        diff |= now ^ a.centre[i];
+        enabled |= static_cast<uint32_t>(a.enabled[i] ^ p.enabled);
     }
-    return same;
+    return (diff[0] | diff[1] | enabled) == 0;
+}
+
+// Whether no pocket can note a ball centred at (x, y): detection would find nothing.
+bool outsidePockets(const PocketPlaces& box, double x, double y) {
+    constexpr double kReach = kCaptureRadius + kMargin;
+    return !box.any || x < box.left - kReach || x > box.right + kReach || y < box.top - kReach ||
+           y > box.bottom + kReach;
 }
 
 // What a span is planned over and tested against, and where its bounces are noted.
@@ -219,18 +165,20 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     double jd = length;
     s.reach = speed * jd + kGravityPull * (jd * (jd + 1.0) * 0.5) + kMargin;
 
+    // The nails within the horizon's reach, whatever this span's length: the work on each is a
+    // long chain of roots and quotients, and the append takes no branch on its result, so that
+    // the chains of several nails run side by side.
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
-    double nailLimit = kNailContact + kMargin + s.reach;
-    double nailLimit2 = nailLimit * nailLimit;
+    constexpr double kNailLimit = kNailContact + kMargin + kHorizon + kMargin;
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
         const GridNail& n = g.entry[e];
         double rx = b.x - n.x;
         double ry = b.y - n.y;
-        if (rx * rx + ry * ry > nailLimit2) continue;
+        if (rx * rx + ry * ry > kNailLimit * kNailLimit) continue;
         int clear = clearOfPoint(m, n.x, n.y, kNailContact, length);
-        if (clear >= length) continue;
-        s.ob[s.nails++] = Obstacle{n.x, n.y, n.slot, clear};
+        s.ob[s.nails] = Obstacle{n.x, n.y, n.slot, clear};
+        s.nails += clear < length ? 1 : 0;
     }
 
     const WallReach& box = w.wallBox;
@@ -238,7 +186,10 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     if (!box.finite || (b.x >= box.left - wallGap && b.x <= box.right + wallGap && b.y >= box.top - wallGap &&
                         b.y <= box.bottom + wallGap)) {
         for (int i = 0; i < kWallCount; ++i) {
-            int clear = clearOfWall(m, w.walls.wall[i], length);
+            // Both faces farther across than the span reaches: idle throughout.
+            const Wall& wall = w.walls.wall[i];
+            if (std::fabs(wall.x - b.x) - std::fabs(wall.halfWidth) - kBallRadius - kMargin > s.reach) continue;
+            int clear = clearOfWall(m, wall, length);
             if (clear < length) s.ob[s.nails + s.walls++] = Obstacle{0.0, 0.0, i, clear};
         }
     }
@@ -255,17 +206,9 @@ int insideCount(const PocketTable& pockets) {
 // touched.
 template <bool kRecord>
 void glide(Ball& b, int substeps, uint64_t* counts) {
-    double x = b.x;
-    double y = b.y;
-    double vy = b.vy;
-    const double dx = b.vx / 100.0;
-    for (int k = 0; k < substeps; ++k) {
-        substepMotion(x, y, vy, dx);
+    substepRun(b.x, b.y, b.vy, b.vx / 100.0, substeps, [counts](double x, double y) {
         if (kRecord) record(counts, x, y);
-    }
-    b.x = x;
-    b.y = y;
-    b.vy = vy;
+    });
 }
 
 // The substep at which some obstacle is due: the move, then the due obstacles' tests in the
@@ -282,7 +225,7 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
             bounce(b, o.x, o.y, w);
             // The bounce left the planned path: walls and pockets are tested in full.
             if (!outsideWalls(w.wallBox, b.x, b.y)) b.collideWalls(w.walls);
-            detectPockets(w.pockets, b);
+            if (!outsidePockets(w.places, b.x, b.y)) detectPockets(w.pockets, b);
             return true;
         }
     }
@@ -305,9 +248,13 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
     // Nothing touched: the obstacles that were due get their clear run from here.
     Motion now = motionOf(b);
     int left = s.length - at;
+    int due = s.length + 1;
     for (int i = 0; i < s.nails + s.walls + s.pockets; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear >= at) continue;
+        if (o.clear >= at) {
+            due = std::min(due, o.clear + 1);
+            continue;
+        }
         if (i < s.nails) {
             o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
         } else if (i < s.nails + s.walls) {
@@ -315,8 +262,9 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
         } else {
             o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
         }
+        due = std::min(due, o.clear + 1);
     }
-    s.due = firstDue(s);
+    s.due = due;
     return false;
 }
 
@@ -353,7 +301,7 @@ void gridSubstep(Ball& b, const World& w) {
         }
     }
     b.collideWalls(w.walls);
-    detectPockets(w.pockets, b);
+    if (!outsidePockets(w.places, b.x, b.y)) detectPockets(w.pockets, b);
 }
 
 bool sameMotion(const Ball& a, const Ball& b) {

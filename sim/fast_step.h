@@ -9,18 +9,12 @@
 
 #include "board/nails.h"
 #include "sim/ball.h"
+#include "sim/clear_runs.h"
 #include "sim/nail_grid.h"
 #include "sim/pockets.h"
 #include "sim/walls.h"
 
 namespace pel {
-
-// The ball's motion from the point a span starts at.
-struct Motion {
-    double x, y;
-    double dx;  // per substep, as the substep computes it
-    double uy;  // vy / 100 at the start; gravity adds the rest
-};
 
 // Something the ball could touch within a span: a nail, a wall or a pocket's circle.
 struct Obstacle {
@@ -45,10 +39,12 @@ struct Span {
 
 // Where the pockets are: the part of their table that a span relies on across frames, and the
 // box around the enabled ones (a pocket whose centre is not a number never notes an entry).
+// A pocket's centre as the bits of x and y side by side, compared as one.
+using CentreBits = uint64_t __attribute__((vector_size(16)));
+
 struct PocketPlaces {
     int32_t enabled[kPocketRecords];
-    double x[kPocketRecords];
-    double y[kPocketRecords];
+    CentreBits centre[kPocketRecords];
     bool any;  // some enabled pocket is in the box
     double left, right, top, bottom;
 };

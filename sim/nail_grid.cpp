@@ -2,7 +2,6 @@
 #include "sim/nail_grid.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -78,16 +77,21 @@ WallReach wallReach(const WallTable& walls) {
 namespace {
 
 // Bit for bit: a table that is equal but not identical (0 against -0) is simply built again.
+// Asked every frame of every flight: the differences are gathered without a branch.
 bool sameWalls(const WallTable& a, const WallTable& b) {
-    auto same = [](double u, double v) { return std::bit_cast<uint64_t>(u) == std::bit_cast<uint64_t>(v); };
-    bool equal = true;
-    for (int i = 0; i < kWallCount; ++i) {
-        const Wall& u = a.wall[i];
-        const Wall& v = b.wall[i];
-        equal =
-            equal && same(u.x, v.x) && same(u.halfWidth, v.halfWidth) && same(u.top, v.top) && same(u.bottom, v.bottom);
+    using Bits = uint64_t __attribute__((vector_size(16)));
+    static_assert(sizeof(WallTable) % sizeof(Bits) == 0);
+    const auto* u = reinterpret_cast<const unsigned char*>(&a);
+    const auto* v = reinterpret_cast<const unsigned char*>(&b);
+    Bits any = {0, 0};
+    for (size_t at = 0; at < sizeof(WallTable); at += sizeof(Bits)) {
+        Bits p;
+        Bits q;
+        std::memcpy(&p, u + at, sizeof p);
+        std::memcpy(&q, v + at, sizeof q);
+        any |= p ^ q;
     }
-    return equal;
+    return (any[0] | any[1]) == 0;
 }
 
 }  // namespace

@@ -187,6 +187,30 @@ TEST(FastStep, ContactExactlyAtTheThresholdAndOneUlpOutside) {
     EXPECT_TRUE(sameFlight(withBall(g, 0.0, 250.0 + kNailContact, 0.0, kStill), 300));
 }
 
+// Balls whose straight line passes one nail just inside, at and just outside the contact
+// distance, from 30 px before the closest point: level, where the fall bends the path towards
+// the nail (above it) or away (below it); falling past it, where the fall moves the ball along
+// its line; and at a slant. At 30 px a frame the fall closes about a pixel of the gap.
+TEST(FastStep, PassesThatGrazeANail) {
+    Game g = boardWith({{1, 320, 240}});
+    const double diagonal = std::sqrt(0.5);
+    for (double gap : {-1e-3, 0.0, 1e-7, 1e-5, 1e-3, 0.3, 3.0}) {
+        double miss = kNailContact + gap;
+        for (double side : {-1.0, 1.0}) {
+            for (double speed : {10.0, 30.0}) {
+                EXPECT_TRUE(sameFlight(withBall(g, 290.0, 240.0 + side * miss, speed, kStill), 20))
+                    << "level, gap " << gap << " side " << side << " speed " << speed;
+                EXPECT_TRUE(sameFlight(withBall(g, 320.0 + side * miss, 210.0, 0.0, speed), 20))
+                    << "falling, gap " << gap << " side " << side << " speed " << speed;
+                double x = 320.0 - 30.0 * diagonal + side * miss * diagonal;
+                double y = 240.0 - 30.0 * diagonal - side * miss * diagonal;
+                EXPECT_TRUE(sameFlight(withBall(g, x, y, speed * diagonal, speed * diagonal), 20))
+                    << "slant, gap " << gap << " side " << side << " speed " << speed;
+            }
+        }
+    }
+}
+
 TEST(FastStep, BallRestingOnANailAndRollingOff) {
     Game g = boardWith({{1, 320, 200}, {1, 280, 240}, {1, 360, 240}});
     EXPECT_TRUE(sameFlight(withBall(g, 320.0, 200.0 - kNailContact, 0.0, 0.0), 2000));

@@ -93,8 +93,10 @@ const Fault kFaults[] = {
     {"I/O error in fsync", kPreload + "PEL_FAULT=fsync:5 ", "Input/output error"},
     {"I/O error in close", kPreload + "PEL_FAULT=close:5 ", "Input/output error"},
     {"rename fails", kPreload + "PEL_FAULT=rename:5 ", "Input/output error"},
-    // 512-byte blocks in the shell's ulimit; the signal ignored, so that the write reports EFBIG.
+    // 512-byte blocks in the shell's ulimit; started with the signal ignored, and with its
+    // default, which would kill a program that does not ignore it.
     {"file size limit", "trap '' XFSZ; ulimit -f 1; exec ", "File too large"},
+    {"file size limit, signal not ignored", "trap - XFSZ; ulimit -f 1; exec ", "File too large"},
 };
 
 class OutputFaults : public ::testing::TestWithParam<Writer> {

@@ -17,39 +17,10 @@ BIN=$(realpath "$1")
 SIM=$(realpath "$2")
 ASSETS=$(realpath "$3")
 LAYOUT=$(realpath "$4")
-PYTHON=$(command -v /usr/bin/python3 || command -v python3)
 BALLS=3000
-
-if [ -z "${PEL_UNDER_XVFB:-}" ]; then
-    for tool in xvfb-run xauth xdotool xwd convert python3; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --test)"
-            exit 77
-        fi
-    done
-    export PEL_UNDER_XVFB=1
-    export DBUS_SESSION_BUS_ADDRESS=disabled:
-    exec timeout -k 5 120 xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" "$@"
-fi
-
-WORK=$(mktemp -d)
-PID=""
-cleanup() {
-    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null; fi
-    if [ -n "${PEL_KEEP_SHOTS:-}" ] && [ -e "$WORK/live.xwd" ]; then
-        mkdir -p "$PEL_KEEP_SHOTS"
-        convert "xwd:$WORK/live.xwd" "$PEL_KEEP_SHOTS/live.png"
-    fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$WORK/stdout.txt" ] && { echo "--- pelmora stdout:" >&2; cat "$WORK/stdout.txt" >&2; }
-    [ -s "$WORK/stderr.txt" ] && { echo "--- pelmora stderr:" >&2; cat "$WORK/stderr.txt" >&2; }
-    exit 1
-}
-step() { echo "ok: $*"; }
+# shellcheck source=tests/window/lib.sh
+source "$(dirname "$0")/lib.sh"
+pel_under_xvfb 120 xdotool xwd convert python3 -- "$0" "$@"
 
 # Waits (up to a minute: the machine may be loaded) for line N of the program's report.
 wait_lines() {
@@ -79,15 +50,9 @@ for a, b in zip(live["pockets"], stats["pockets"]):
 PY
 }
 
-mkdir -p "$WORK/run/Graph/function"
-cp "$ASSETS/ball.png" "$ASSETS/shooter.png" "$WORK/run/Graph/function/"
-cp "$LAYOUT" "$WORK/run/nailData.dat"
+pel_folder "$LAYOUT"
 cp "$LAYOUT" "$WORK/layout.before"
-cd "$WORK/run" || fail "no working directory"
-PELMORA_LIVE_REPORT=1 "$BIN" --live --live-balls "$BALLS" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
-PID=$!
-WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
-[ -n "$WID" ] || fail "no window titled PELMORA within 10 s"
+pel_start env PELMORA_LIVE_REPORT=1 "$BIN" --live --live-balls "$BALLS"
 
 wait_lines 1
 same_as_stats 1 "$WORK/layout.before"
@@ -121,18 +86,7 @@ xdotool mousemove --window "$WID" 190 58
 xdotool mousedown 1
 sleep 0.1
 xdotool mouseup 1
-xdotool keydown Escape
-sleep 0.2
-xdotool keyup Escape
-for _ in $(seq 50); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$PID" 2>/dev/null && fail "still running 5 s after Escape"
-wait "$PID"
-status=$?
-PID=""
-[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+pel_escape
 cmp -s nailData.dat "$WORK/layout.before" && fail "Escape saved no new nail"
 step "Escape during a run saves and ends with status 0"
 

@@ -16,43 +16,14 @@ BIN=$(realpath "$1")
 ASSETS=$(realpath "$2")
 LAYOUT=$(realpath "$3")
 SECONDS_OF_PLAY=${4:-60}
-PYTHON=$(command -v /usr/bin/python3 || command -v python3)
-
-if [ -z "${PEL_UNDER_XVFB:-}" ]; then
-    for tool in xvfb-run xauth xdotool python3; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --test)"
-            exit 77
-        fi
-    done
-    export PEL_UNDER_XVFB=1
-    export DBUS_SESSION_BUS_ADDRESS=disabled:
-    exec timeout -k 5 $((SECONDS_OF_PLAY + 60)) xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" "$@"
-fi
-
-WORK=$(mktemp -d)
-PID=""
-cleanup() {
-    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null; fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$WORK/stderr.txt" ] && { echo "--- pelmora stderr:" >&2; cat "$WORK/stderr.txt" >&2; }
-    exit 1
-}
+# shellcheck source=tests/window/lib.sh
+source "$(dirname "$0")/lib.sh"
+pel_under_xvfb $((SECONDS_OF_PLAY + 60)) xdotool python3 -- "$0" "$@"
 rss() { awk '/^VmRSS:/{print $2}' "/proc/$PID/status" 2>/dev/null; }
 
-mkdir -p "$WORK/run/Graph/function"
-cp "$ASSETS/ball.png" "$ASSETS/shooter.png" "$WORK/run/Graph/function/"
-cp "$LAYOUT" "$WORK/run/nailData.dat"
-cd "$WORK/run" || fail "no working directory"
+pel_folder "$LAYOUT"
 # shellcheck disable=SC2086  # the arguments are words on purpose
-"$BIN" ${PEL_PROGRAM_ARGS:-} >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
-PID=$!
-WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
-[ -n "$WID" ] || fail "no window titled PELMORA within 10 s"
+pel_start "$BIN" ${PEL_PROGRAM_ARGS:-}
 xdotool windowfocus --sync "$WID" 2>/dev/null
 
 # The session, as xdotool command files of about five seconds each, from a fixed seed. Every
@@ -122,18 +93,7 @@ fi
 for k in Control_L space d Return; do xdotool keyup "$k" 2>/dev/null; done
 xdotool mouseup 1 2>/dev/null; xdotool mouseup 3 2>/dev/null
 sleep 0.1
-xdotool keydown Escape
-sleep 0.2
-xdotool keyup Escape
-for _ in $(seq 50); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$PID" 2>/dev/null && fail "still running 5 s after Escape"
-wait "$PID"
-status=$?
-PID=""
-[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+pel_escape
 lines=$(grep -c $'\r$' nailData.dat)
 [ "$lines" -eq 150 ] || fail "the saved layout has $lines CR LF lines, not 150"
 echo "ok: Escape saved a layout of 150 lines and ended with status 0"

@@ -16,40 +16,9 @@ if [ $# -ne 2 ]; then
 fi
 BIN=$(realpath "$1")
 ASSETS=$(realpath "$2")
-# The system's interpreter when there is one: wrappers such as version-manager shims can take a
-# second to start, and the pixel questions below ask it a few dozen times.
-PYTHON=$(command -v /usr/bin/python3 || command -v python3)
-
-if [ -z "${PEL_UNDER_XVFB:-}" ]; then
-    for tool in xvfb-run xauth xdotool xwininfo xwd convert python3; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --test)"
-            exit 77
-        fi
-    done
-    export PEL_UNDER_XVFB=1
-    export DBUS_SESSION_BUS_ADDRESS=disabled:
-    # One overall limit, so a hang anywhere fails the test instead of stalling the suite.
-    exec timeout -k 5 60 xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" "$@"
-fi
-
-WORK=$(mktemp -d)
-PID=""
-cleanup() {
-    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null; fi
-    if [ -n "${PEL_KEEP_SHOTS:-}" ]; then
-        mkdir -p "$PEL_KEEP_SHOTS"
-        for f in "$WORK"/*.xwd; do [ -e "$f" ] && convert "xwd:$f" "$PEL_KEEP_SHOTS/$(basename "${f%.xwd}").png"; done
-    fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$WORK/stderr.txt" ] && { echo "--- pelmora stderr:" >&2; cat "$WORK/stderr.txt" >&2; }
-    exit 1
-}
-step() { echo "ok: $*"; }
+# shellcheck source=tests/window/lib.sh
+source "$(dirname "$0")/lib.sh"
+pel_under_xvfb 60 xdotool xwininfo xwd convert python3 -- "$0" "$@"
 
 # The screen as it is now (xwd grabs at once; the conversion comes later).
 shot() { xwd -root -silent >"$WORK/$1.xwd" || fail "screenshot $1"; }
@@ -103,14 +72,8 @@ elif op == "cx":
 PY
 }
 
-mkdir -p "$WORK/run/Graph/function"
-cp "$ASSETS/ball.png" "$ASSETS/shooter.png" "$WORK/run/Graph/function/"
-cd "$WORK/run" || fail "no working directory"
-"$BIN" >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &
-PID=$!
-
-WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
-[ -n "$WID" ] || fail "no window titled PELMORA within 10 s"
+pel_folder
+pel_start "$BIN"
 geometry=$(xwininfo -id "$WID" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$geometry" = "640x480" ] || fail "window is $geometry, not 640x480"
 step "window PELMORA $geometry"
@@ -189,18 +152,7 @@ done
 step "Space launches the ball ($in1 lit pixels, try $launched), the shooter stops"
 
 # Escape, held: the layout is written and the program ends with status 0.
-xdotool keydown Escape
-sleep 0.2
-xdotool keyup Escape
-for _ in $(seq 50); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$PID" 2>/dev/null && fail "still running 5 s after Escape"
-wait "$PID"
-status=$?
-PID=""
-[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+pel_escape
 [ -f nailData.dat ] || fail "Escape did not write nailData.dat"
 [ "$(wc -l <nailData.dat)" -eq 150 ] || fail "nailData.dat has $(wc -l <nailData.dat) lines, not 150"
 step "Escape saves nailData.dat and ends with status 0"
@@ -209,10 +161,7 @@ step "Escape saves nailData.dat and ends with status 0"
 # ends the program with status 0 and without saving: an edit made with a real click is lost.
 for _ in $(seq 150); do echo "0,0,0"; done >nailData.dat
 cp nailData.dat layout.before
-"$BIN" >>"$WORK/stdout.txt" 2>>"$WORK/stderr.txt" &
-PID=$!
-WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
-[ -n "$WID" ] || fail "no window on the second start"
+pel_start "$BIN"
 sleep 0.3
 # A typed digit reaches the character queue (text input) and is echoed at (0, 15) under the
 # default font; Backspace (a key with no text) takes it away again.
@@ -237,15 +186,7 @@ sleep 0.15
 shot placed
 [ "$(ask rgb placed 100 200)" = "150,150,150" ] || fail "a click at (100, 200) placed no nail there ($(ask rgb placed 100 200))"
 kill -TERM "$PID"
-for _ in $(seq 50); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$PID" 2>/dev/null && fail "still running 5 s after the quit"
-wait "$PID"
-status=$?
-PID=""
-[ "$status" -eq 0 ] || fail "exit status $status after the quit"
+pel_ended "the quit"
 cmp -s nailData.dat layout.before || fail "the quit wrote the layout"
 step "a click places a nail; a quit ends with status 0 and keeps the old layout"
 

@@ -1,0 +1,97 @@
+# shellcheck shell=bash
+# What the real-window tests share: the run under a fresh Xvfb screen, the work folder and its
+# clean-up, failing with what the program printed, starting the program in a folder of its own,
+# and ending it with a held Escape or a quit. Sourced by the tests; pel_under_xvfb sets WORK,
+# PID and WID.
+
+# The system's interpreter when there is one: wrappers such as version-manager shims can take a
+# second to start, and the tests ask it many pixel questions.
+export PYTHON
+PYTHON=$(command -v /usr/bin/python3 || command -v python3)
+
+# pel_under_xvfb SECONDS TOOL... -- SCRIPT ARG...: unless it is already there, runs the script
+# again under a 640 x 480 Xvfb screen with one overall time limit, so that a hang anywhere fails
+# the test instead of stalling the suite; skips (77) when a tool is missing. There, it makes the
+# work folder, removed at the end.
+pel_under_xvfb() {
+    local limit=$1
+    shift
+    local tools=(xvfb-run xauth)
+    while [ "$1" != "--" ]; do
+        tools+=("$1")
+        shift
+    done
+    shift
+    if [ -z "${PEL_UNDER_XVFB:-}" ]; then
+        for tool in "${tools[@]}"; do
+            if ! command -v "$tool" >/dev/null; then
+                echo "SKIP: $tool is not installed (bash scripts/install-deps.sh --test)"
+                exit 77
+            fi
+        done
+        export PEL_UNDER_XVFB=1
+        export DBUS_SESSION_BUS_ADDRESS=disabled:
+        exec timeout -k 5 "$limit" xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$@"
+    fi
+    WORK=$(mktemp -d)
+    PID=""
+    WID=""
+    trap pel_cleanup EXIT
+}
+
+# A test that keeps its screenshots (PEL_KEEP_SHOTS=DIR) converts every $WORK/*.xwd there.
+pel_cleanup() {
+    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null; fi
+    if [ -n "${PEL_KEEP_SHOTS:-}" ]; then
+        mkdir -p "$PEL_KEEP_SHOTS"
+        for f in "$WORK"/*.xwd; do [ -e "$f" ] && convert "xwd:$f" "$PEL_KEEP_SHOTS/$(basename "${f%.xwd}").png"; done
+    fi
+    rm -rf "$WORK"
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$WORK/stdout.txt" ] && { echo "--- pelmora stdout:" >&2; cat "$WORK/stdout.txt" >&2; }
+    [ -s "$WORK/stderr.txt" ] && { echo "--- pelmora stderr:" >&2; cat "$WORK/stderr.txt" >&2; }
+    exit 1
+}
+step() { echo "ok: $*"; }
+
+# pel_folder [LAYOUT]: the program's working folder $WORK/run with the sprites of $ASSETS, and
+# the layout file when one is given.
+pel_folder() {
+    mkdir -p "$WORK/run/Graph/function"
+    cp "$ASSETS/ball.png" "$ASSETS/shooter.png" "$WORK/run/Graph/function/"
+    [ $# -eq 0 ] || cp "$1" "$WORK/run/nailData.dat"
+}
+
+# pel_start BINARY ARG...: the program in $WORK/run, its output appended to $WORK/stdout.txt and
+# stderr.txt; waits for its window.
+pel_start() {
+    cd "$WORK/run" || fail "no working directory"
+    "$@" >>"$WORK/stdout.txt" 2>>"$WORK/stderr.txt" &
+    PID=$!
+    WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
+    [ -n "$WID" ] || fail "no window titled PELMORA within 10 s"
+}
+
+# Waits up to 5 s for the program to end after WHAT; fails unless it ended with status 0.
+pel_ended() {
+    for _ in $(seq 50); do
+        kill -0 "$PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$PID" 2>/dev/null && fail "still running 5 s after $1"
+    wait "$PID"
+    local status=$?
+    PID=""
+    [ "$status" -eq 0 ] || fail "exit status $status after $1"
+}
+
+# Escape held for a few frames (a press inside one frame is never seen), and the program ends.
+pel_escape() {
+    xdotool keydown Escape
+    sleep 0.2
+    xdotool keyup Escape
+    pel_ended Escape
+}
