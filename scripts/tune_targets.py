@@ -28,7 +28,7 @@ PASS_GAP = 45.3  # a ball passes between two nails only when their centres are f
 
 # slot: (dx, dy), chosen among the nails that sensitivity ranks highest on each layout.
 HIDDEN = {
-    "sparse": {23: (-6, 6), 29: (6, 6), 30: (6, -6)},
+    "sparse": {28: (6, 0), 30: (-6, 0), 29: (0, 6)},
     "default": {70: (3, 0), 69: (-3, 0), 66: (3, 0)},
     "funnel": {126: (-3, 0), 125: (3, 0), 124: (0, -3)},
     "classic": {147: (3, 0), 141: (3, 0), 146: (2, 0)},
