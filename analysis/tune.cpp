@@ -21,8 +21,10 @@ namespace pel {
 namespace {
 
 // Nails tried in a round: those that matter most, then the next ones when none of these has a
-// move worth taking.
-constexpr size_t kNailsPerRound = 10;
+// move worth taking, down to the nails that matter least of those considered at all. Moving a
+// nail whose removal hardly shows in the shares rarely moves them as far as the noise.
+constexpr size_t kNailsPerRound = 6;
+constexpr size_t kNailsConsidered = 18;
 // The start's shares, from which every layout's are reckoned, are measured on this many times
 // the search's balls: no candidate flies them, and they take most of the noise out of the
 // distance that the paired changes are added to.
@@ -179,7 +181,7 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
         runSensitivity(SensitivityRequest{start, screenBalls, req.seed, req.threads, false, req.cancel});
     out.flights += effects.flights;
     for (const NailEffect& e : effects.nails) {
-        if (e.changed > 0) ranking.push_back(e.slot);
+        if (e.changed > 0 && ranking.size() < kNailsConsidered) ranking.push_back(e.slot);
     }
     size_t tried = 0;  // nails, in the ranking, tried since the last accepted move
 
