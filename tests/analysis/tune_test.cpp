@@ -129,6 +129,23 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
     EXPECT_TRUE(movesAllowed(req.layout, one.layout, req.radius));
 }
 
+// Asked for the shares the start already has (over 100,000 balls), every move's gain is chance:
+// the search keeps the start rather than fit the noise of its own balls.
+TEST(Tune, NoMoveIsTakenForAGainWithinTheNoise) {
+    TuneRequest req{};
+    req.layout = layoutOf("layouts/sparse.dat");
+    req.target = TuneTarget{true, {7.6, 11.4, 9.6, 12.0, 8.1, 10.6}, 0, false};  // its shares
+    req.radius = 6;
+    req.maxMoves = -1;
+    req.balls = 2000;
+    req.seed = 3;
+    req.threads = 2;
+    TuneSearch s = searchTune(req);
+    EXPECT_TRUE(s.moves.empty());
+    EXPECT_EQ(s.accepted, 0);
+    EXPECT_EQ(s.endDistance, s.startDistance);
+}
+
 // The rules themselves: a nail beyond the radius, one pushed against a neighbour, a freed slot.
 TEST(Tune, MovesAllowedRefusesBrokenRules) {
     NailTable start = layoutOf("tests/data/splitter.dat");
