@@ -102,15 +102,16 @@ TEST(Tune, TheProofFliesBallsTheSearchNeverSaw) {
     }
 }
 
-// Share targets on a real board, one thread against two: the same moves and figures; each
-// result keeps to the radius, the slots and the gaps.
+// A share target, one thread against two: the same moves and figures; each result keeps to
+// the radius, the slots and the gaps. (The target is far enough for a move to stand clear of
+// the noise of so few balls.)
 TEST(Tune, ResultsDoNotDependOnTheThreads) {
     TuneRequest req{};
-    req.layout = layoutOf("layouts/sparse.dat");
-    req.target = TuneTarget{true, {10, 15, 25, 25, 15, 10}, 0, false};
+    req.layout = layoutOf("tests/data/splitter.dat");
+    req.target = TuneTarget{true, {5, 10, 1, 65, 15, 4}, 0, false};
     req.radius = 3;
     req.maxMoves = 2;
-    req.balls = 200;
+    req.balls = 400;
     req.seed = 7;
     req.threads = 1;
     TuneSearch one = searchTune(req);
@@ -119,6 +120,7 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
     EXPECT_EQ(one.endDistance, two.endDistance);
     EXPECT_EQ(one.flights, two.flights);
     ASSERT_EQ(one.moves.size(), two.moves.size());
+    EXPECT_FALSE(one.moves.empty());
     EXPECT_LE(one.moves.size(), 2u);
     for (size_t i = 0; i < one.moves.size(); ++i) {
         EXPECT_EQ(one.moves[i].slot, two.moves[i].slot);
