@@ -26,9 +26,11 @@ namespace {
 constexpr size_t kNailsPerRound = 6;
 constexpr size_t kNailsConsidered = 18;
 // The start's shares, from which every layout's are reckoned, are measured on this many times
-// the search's balls: no candidate flies them, and they take most of the noise out of the
-// distance that the paired changes are added to.
+// the search's balls, up to a most past which they are no longer the larger part of the noise:
+// no candidate flies them, and they take most of the noise out of the distance that the
+// paired changes are added to.
 constexpr uint64_t kStartFactor = 10;
+constexpr uint64_t kStartBallsMost = 300000;
 // Candidates measured on the rest of the balls after screening, and how far clear of the
 // paired noise their gain there must be.
 constexpr size_t kFinalists = 6;
@@ -158,7 +160,7 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     for (uint64_t i = 0; i < n; ++i) all[i] = i;
     std::vector<PathBall> paths(n);
     flyPaths(layout, all, req.seed, req.threads, paths);
-    const uint64_t many = kStartFactor * n;
+    const uint64_t many = std::max(n, std::min(kStartFactor * n, kStartBallsMost));
     VisitCounts startCounts = flyCounts(layout, n, many, req.seed, req.threads);
     for (const PathBall& b : paths) {
         for (size_t p = 0; p < kPocketCount; ++p) startCounts[p] += static_cast<uint64_t>(b.visits[p]);

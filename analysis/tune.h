@@ -47,8 +47,8 @@ struct TuneRequest {
 struct TuneSearch {
     NailTable layout;             // the best layout found
     std::vector<NailMove> moves;  // by slot
-    // As the search reckons them: A's shares over ten times its balls, plus the paired change
-    // that the moves make to its balls.
+    // As the search reckons them: A's shares over ten times its balls (at most 300,000 unless
+    // its balls are more), plus the paired change that the moves make to its balls.
     double startDistance, endDistance;
     int accepted;       // moves accepted (a nail may move more than once)
     int rejectedStuck;  // improving moves turned down because a ball got stuck
