@@ -48,6 +48,7 @@ BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64
     step.bounces = flyer.bounces;
     step.heat = flyer.heat;
     while (game.ball.active == 1 && out.frames < frameCap) {
+        if (flyer.frameHook != nullptr) flyer.frameHook(flyer.frameContext, game);
         simulateFrame(game, step, rng, 0);
         ++out.frames;
         if (out.frames % kCancelFrames == 0 && flyer.cancel != nullptr &&

@@ -48,6 +48,10 @@ struct Flyer {
     std::unique_ptr<StepContext> step = std::make_unique<StepContext>();
     uint64_t* heat = nullptr;      // set: 640 x 480 counts of the ball's centre after every substep
     BounceLog* bounces = nullptr;  // set: emptied, then the nails each flight bounces off
+    // Set: called with frameContext and the game before every stepped frame of a flight, so that
+    // a caller can note where the ball goes without a flight loop of its own.
+    void (*frameHook)(void* context, const Game& game) = nullptr;
+    void* frameContext = nullptr;
     // Set: read every kCancelFrames stepped frames; once true the flight ends there, its outcome
     // meaningless, so that a run is cancelled at once even in the middle of a long flight.
     const std::atomic<bool>* cancel = nullptr;

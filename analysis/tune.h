@@ -45,12 +45,14 @@ struct TuneRequest {
 };
 
 struct TuneSearch {
-    NailTable layout;                   // the best layout found
-    std::vector<NailMove> moves;        // by slot
-    double startDistance, endDistance;  // on the search's own balls
-    int accepted;                       // moves accepted (a nail may move more than once)
-    int rejectedStuck;                  // improving moves turned down because a ball got stuck
-    uint64_t flights;                   // balls flown by the search, stuck checks included
+    NailTable layout;             // the best layout found
+    std::vector<NailMove> moves;  // by slot
+    // As the search reckons them: A's shares over ten times its balls (at most 300,000 unless
+    // its balls are more), plus the paired change that the moves make to its balls.
+    double startDistance, endDistance;
+    int accepted;       // moves accepted (a nail may move more than once)
+    int rejectedStuck;  // improving moves turned down because a ball got stuck
+    uint64_t flights;   // balls flown by the search, stuck checks included
     double seconds;
     bool cancelled;
 };
@@ -58,12 +60,14 @@ struct TuneSearch {
 // Called after every round of the search: the distance so far and the nails moved.
 using TuneProgress = std::function<void(double distance, int moved, uint64_t flights)>;
 
-// Greedy descent: each round tries moves of the nails that most balls bounce off, flying only
-// the balls that a move can change, and keeps the best move that lowers the objective and
-// passes the constraints (on the board, within the radius, no new pair of nails too close to
-// pass between, no ball stuck as check finds them). Ends when no tried move helps, when no
-// more nails may move, or when cancelled. Everything but the time depends only on the request
-// without its thread count.
+// Greedy descent over the nails whose removal moves the start's shares most. Each round tries
+// moves of a few of them, flying only the balls that a move can change, screens them on a
+// quarter of the search balls and measures the best few on the rest. It takes the move with the
+// largest gain whose gain on the rest stands clear of the paired noise and that passes the
+// constraints (on the board, within the radius, no new pair of nails too close to pass between,
+// no ball stuck as check finds them). Ends when none of the nails considered has such a move,
+// when no more nails may move, or when cancelled. Everything but the time depends only on the
+// request without its thread count.
 TuneSearch searchTune(const TuneRequest& request, const TuneProgress& progress = {});
 
 // A measured distance with its 95 % interval.

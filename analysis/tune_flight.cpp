@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/game.h"
-
 namespace pel {
 
 namespace {
@@ -53,28 +51,19 @@ void markFrame(CellMask& cells, const Ball& b, const WallTable& walls) {
     markBox(cells, b.x - reach, b.y - reach, b.x + reach, b.y + reach);
 }
 
+void markHook(void* cells, const Game& game) { markFrame(*static_cast<CellMask*>(cells), game.ball, game.walls); }
+
 }  // namespace
 
 PathBall flyPath(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index) {
-    Game& game = *flyer.game;
-    StepContext& step = *flyer.step;
-    Rng rng = launchPlayerBall(game, step, layout, seed, index);
     PathBall out{};
-    BounceLog& log = *flyer.bounces;
-    log.count = 0;
-    log.full = false;
-    step.bounces = &log;
-    int64_t frames = 0;
-    while (game.ball.active == 1 && frames < kStuckFrames) {
-        markFrame(out.cells, game.ball, game.walls);
-        simulateFrame(game, step, rng, 0);
-        ++frames;
-    }
-    step.bounces = nullptr;
-    for (int i = 0; i < kPocketCount; ++i) {
-        const Pocket& p = game.pockets.pocket[i];
-        out.visits[static_cast<size_t>(i)] = p.total + (p.hits >= 1 ? 1 : 0);
-    }
+    flyer.frameHook = markHook;
+    flyer.frameContext = &out.cells;
+    BallOutcome b = flyBall(flyer, layout, seed, index);
+    flyer.frameHook = nullptr;
+    flyer.frameContext = nullptr;
+    std::copy(std::begin(b.visits), std::end(b.visits), out.visits.begin());
+    const BounceLog& log = *flyer.bounces;
     if (log.full) {
         out.bounced.fill(~uint64_t{0});
         return out;

@@ -30,8 +30,8 @@ inline bool hasSlot(const SlotBits& bits, int slot) {
     return ((bits[static_cast<size_t>(slot / 64)] >> (slot % 64)) & 1) != 0;
 }
 
-// Ball number index flown over layout as flyBall flies it (bit for bit the same outcome),
-// with its path noted. flyer.bounces must be set.
+// Ball number index flown over layout by flyBall, with its path noted frame by frame through the
+// flyer's frame hook. flyer.bounces must be set.
 PathBall flyPath(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index);
 
 // The cells within contact distance of a nail at (x, y).

@@ -1,6 +1,15 @@
-// The tune search's cost: one whole search over each example layout towards a target a few
-// points of share away from its own (two points from the outer pockets to the middle ones),
-// and how it grows with the balls the search measures with. The held-out proof is not timed.
+// The tune search's cost: one whole search over each example layout towards a target that it
+// can reach, and how the cost grows with the balls the search measures with. The held-out proof
+// is not timed (it flies A and B over the check balls: about 3 s for 100,000 on two cores).
+//
+// Each target is the shares of a hidden layout: three of the nails that sensitivity ranks
+// highest on the example, moved by a few pixels within tune's rules (radius 6, no new close
+// pair, no stuck ball), measured over 400,000 balls of seed 20261216 and rounded to 0.1.
+// scripts/tune_targets.py makes them:
+//   sparse   28 +6,+0  30 -6,+0  29 +0,+6   (its lowest row)
+//   default  70 +3,+0  69 -3,+0  66 +3,+0
+//   funnel  126 -3,+0 125 +3,+0 124 +0,-3   (the nails under the mouth)
+//   classic 147 +3,+0 141 +3,+0 146 +2,+0   (the lowest nails of the middle columns)
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,14 +22,16 @@ namespace {
 struct Board {
     const char* name;
     pel::TuneTarget target;
+    uint64_t balls;  // the search's balls as measured in the README
 };
 const Board kBoards[] = {
-    {"sparse", {true, {5.9, 10.9, 12.5, 14.1, 8.2, 9.3}, 0, false}},
-    {"default", {true, {21, 17.6, 17.2, 17.8, 16, 10.4}, 0, false}},
-    {"funnel", {true, {3.8, 13.9, 54.4, 13.4, 13.3, 0.8}, 0, false}},
-    {"classic", {true, {0, 34.5, 26.6, 33.3, 5.7, 0}, 0, false}},
+    {"sparse", {true, {7.8, 10.7, 7.5, 11, 8.4, 12.2}, 0, false}, 30000},
+    {"default", {true, {20.6, 20.8, 16.3, 14.7, 15.4, 12.2}, 0, false}, 10000},
+    {"funnel", {true, {5.4, 18.8, 48.8, 11.7, 14.6, 0.6}, 0, false}, 10000},
+    {"classic", {true, {0, 34.9, 26.2, 26.4, 12.5, 0}, 0, false}, 10000},
 };
 
+// range(0): the board; range(1): the search's balls, 0 for the board's own.
 void searchBoard(benchmark::State& state) {
     const Board& b = kBoards[state.range(0)];
     pel::TuneRequest req{};
@@ -30,21 +41,22 @@ void searchBoard(benchmark::State& state) {
     req.target = b.target;
     req.radius = 6;
     req.maxMoves = -1;
-    req.balls = static_cast<uint64_t>(state.range(1));
+    req.balls = state.range(1) > 0 ? static_cast<uint64_t>(state.range(1)) : b.balls;
     req.seed = 1;
     req.threads = 2;
     pel::TuneSearch s{};
     for (auto _ : state) s = pel::searchTune(req);
     state.SetLabel(b.name);
+    state.counters["balls"] = static_cast<double>(req.balls);
     state.counters["start"] = s.startDistance;
     state.counters["end"] = s.endDistance;
     state.counters["moves"] = static_cast<double>(s.moves.size());
     state.counters["flights"] = static_cast<double>(s.flights);
 }
 BENCHMARK(searchBoard)
-    ->ArgsProduct({{0, 1, 2, 3}, {5000}})
-    ->Args({0, 1250})
-    ->Args({0, 2500})
+    ->ArgsProduct({{0, 1, 2, 3}, {0}})
+    ->Args({0, 10000})
+    ->Args({0, 20000})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

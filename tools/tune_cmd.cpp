@@ -27,7 +27,7 @@ struct Options {
     std::string out;
     int radius = 6;
     int moves = -1;
-    uint64_t balls = 5000;
+    uint64_t balls = 10000;
     uint64_t checkBalls = 100000;
     std::string seed = "1";
     int threads = defaultThreads();
@@ -184,7 +184,7 @@ void addTuneCommand(CLI::App& app, Command& run) {
     cmd->add_option("--out", o->out, "The tuned layout file to write")->required();
     cmd->add_option("--radius", o->radius, "Pixels a nail may move in each of x and y (default 6)");
     cmd->add_option("--moves", o->moves, "Nails that may move (default: no limit)")->check(CLI::Range(0, kNailSlots));
-    cmd->add_option("--balls", o->balls, "Balls the search measures with (default 5000)")
+    cmd->add_option("--balls", o->balls, "Balls the search measures with (default 10000)")
         ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));
     cmd->add_option("--check-balls", o->checkBalls, "Held-out balls of the proof (default 100000)")
         ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));

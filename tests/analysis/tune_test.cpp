@@ -102,15 +102,16 @@ TEST(Tune, TheProofFliesBallsTheSearchNeverSaw) {
     }
 }
 
-// Share targets on a real board, one thread against two: the same moves and figures; each
-// result keeps to the radius, the slots and the gaps.
+// A share target, one thread against two: the same moves and figures; each result keeps to
+// the radius, the slots and the gaps. (The target is far enough for a move to stand clear of
+// the noise of so few balls.)
 TEST(Tune, ResultsDoNotDependOnTheThreads) {
     TuneRequest req{};
-    req.layout = layoutOf("layouts/sparse.dat");
-    req.target = TuneTarget{true, {10, 15, 25, 25, 15, 10}, 0, false};
+    req.layout = layoutOf("tests/data/splitter.dat");
+    req.target = TuneTarget{true, {5, 10, 1, 65, 15, 4}, 0, false};
     req.radius = 3;
     req.maxMoves = 2;
-    req.balls = 200;
+    req.balls = 400;
     req.seed = 7;
     req.threads = 1;
     TuneSearch one = searchTune(req);
@@ -119,6 +120,7 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
     EXPECT_EQ(one.endDistance, two.endDistance);
     EXPECT_EQ(one.flights, two.flights);
     ASSERT_EQ(one.moves.size(), two.moves.size());
+    EXPECT_FALSE(one.moves.empty());
     EXPECT_LE(one.moves.size(), 2u);
     for (size_t i = 0; i < one.moves.size(); ++i) {
         EXPECT_EQ(one.moves[i].slot, two.moves[i].slot);
@@ -127,6 +129,23 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
     }
     EXPECT_LE(one.endDistance, one.startDistance);
     EXPECT_TRUE(movesAllowed(req.layout, one.layout, req.radius));
+}
+
+// Asked for the shares the start already has (over 100,000 balls), every move's gain is chance:
+// the search keeps the start rather than fit the noise of its own balls.
+TEST(Tune, NoMoveIsTakenForAGainWithinTheNoise) {
+    TuneRequest req{};
+    req.layout = layoutOf("layouts/sparse.dat");
+    req.target = TuneTarget{true, {7.6, 11.4, 9.6, 12.0, 8.1, 10.6}, 0, false};  // its shares
+    req.radius = 6;
+    req.maxMoves = -1;
+    req.balls = 2000;
+    req.seed = 3;
+    req.threads = 2;
+    TuneSearch s = searchTune(req);
+    EXPECT_TRUE(s.moves.empty());
+    EXPECT_EQ(s.accepted, 0);
+    EXPECT_EQ(s.endDistance, s.startDistance);
 }
 
 // The rules themselves: a nail beyond the radius, one pushed against a neighbour, a freed slot.

@@ -74,7 +74,7 @@ std::string tuneText(const TuneResult& r) {
     }
     out += "\n";
     if (r.search.moves.empty()) {
-        out += "moves: none (no tried move improved on the start)\n";
+        out += "moves: none (no tried move improved on the start by more than the noise)\n";
     } else {
         TextTable m{{Align::Right, Align::Right, Align::Right}, {{"slot", "from", "to"}}};
         for (const NailMove& mv : r.search.moves) {
