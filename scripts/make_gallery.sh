@@ -21,8 +21,8 @@ run stats --layout layouts/classic.dat --compare layouts/default.dat --balls 200
 run stats --layout layouts/default.dat --by-phase 10 --balls 20000 --plot docs/gallery/by-phase.png
 run sensitivity --layout layouts/default.dat --balls 2000 --png docs/gallery/sensitivity.png
 tuned=$(mktemp)
-run tune --layout layouts/sparse.dat --target 5.9,10.9,12.5,14.1,8.2,9.3 --out "$tuned" \
-    --moves 2 --balls 1500 --check-balls 20000 --png docs/gallery/tune.png
+run tune --layout layouts/sparse.dat --target 7.8,10.7,7.5,11,8.4,12.2 --out "$tuned" \
+    --balls 30000 --check-balls 20000 --png docs/gallery/tune.png
 rm -f "$tuned"
 
 ls -l docs/gallery/*.png

@@ -36,6 +36,11 @@ constexpr Example kExamples[] = {
     {"check",
      "Example: what a designer should know of the default board before playing it:\n"
      "  pelmora-sim check --layout layouts/default.dat"},
+    {"tune",
+     "Example: move nails of the funnel board towards shares that a few small moves reach, and\n"
+     "draw what moved:\n"
+     "  pelmora-sim tune --layout layouts/funnel.dat --target 5.4,18.8,48.8,11.7,14.6,0.6 --out tuned.dat --png "
+     "tuned.png"},
 };
 }  // namespace
 

@@ -66,7 +66,7 @@ TEST(SimCli, EveryHelpShowsAnExampleThatWorks) {
                            dir + "/layouts'")
                               .c_str()),
               0);
-    for (std::string command : {"trace", "replay", "stats", "sensitivity", "check"}) {
+    for (std::string command : {"trace", "replay", "stats", "sensitivity", "check", "tune"}) {
         Result help = sim(command + " --help");
         size_t at = help.out.find("\nExample");
         ASSERT_NE(at, std::string::npos) << command;
