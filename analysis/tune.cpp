@@ -45,6 +45,7 @@ double distanceOf(const TuneTarget& t, const Shares& s) {
     return d;
 }
 
+// Lower is better: the distance, or minus the share when the share is to grow.
 double objectiveOf(const TuneTarget& t, const Shares& s) {
     double d = distanceOf(t, s);
     return !t.shares && t.maximise ? -d : d;
@@ -121,11 +122,6 @@ double tuneDistance(const TuneTarget& t, const uint64_t* visits, uint64_t balls)
     Shares s{};
     for (size_t p = 0; p < kPocketCount; ++p) s[p] = 100.0 * share(visits[p], balls);
     return distanceOf(t, s);
-}
-
-double tuneObjective(const TuneTarget& t, const uint64_t* visits, uint64_t balls) {
-    double d = tuneDistance(t, visits, balls);
-    return !t.shares && t.maximise ? -d : d;
 }
 
 uint64_t checkSeed(uint64_t searchSeed) { return searchSeed ^ 0x9E3779B97F4A7C15u; }

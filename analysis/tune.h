@@ -24,8 +24,6 @@ struct TuneTarget {
 // The figure the search drives down and the report shows. Shares: the sum over the pockets of
 // |100 * visits / balls - target|, in points. max/min: the pocket's share in percent.
 double tuneDistance(const TuneTarget& target, const uint64_t* visits, uint64_t balls);
-// Lower is better: the distance, or minus the share when the share is to grow.
-double tuneObjective(const TuneTarget& target, const uint64_t* visits, uint64_t balls);
 
 struct NailMove {
     int slot;
