@@ -248,13 +248,9 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
     // Nothing touched: the obstacles that were due get their clear run from here.
     Motion now = motionOf(b);
     int left = s.length - at;
-    int due = s.length + 1;
     for (int i = 0; i < s.nails + s.walls + s.pockets; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear >= at) {
-            due = std::min(due, o.clear + 1);
-            continue;
-        }
+        if (o.clear >= at) continue;
         if (i < s.nails) {
             o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
         } else if (i < s.nails + s.walls) {
@@ -262,9 +258,8 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
         } else {
             o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
         }
-        due = std::min(due, o.clear + 1);
     }
-    s.due = due;
+    s.due = firstDue(s);
     return false;
 }
 
