@@ -11,7 +11,7 @@
 #include "core/random.h"
 #include "platform/headless_kit.h"
 #include "tools/replay.h"
-#include "tools/replay_random.h"
+#include "core/scripted_random.h"
 #include "tools/report/replay_json.h"
 #include "tools/script.h"
 
@@ -105,8 +105,8 @@ TEST_F(ReplaySession, ForcedDrawOutOfRangeNamesItsLine) {
     }
 }
 
-TEST(ReplayRandom, ForcedDrawsComeFirstThenTheSeededGenerator) {
-    ReplayRandom rng;
+TEST(ScriptedRandom, ForcedDrawsComeFirstThenTheSeededGenerator) {
+    ScriptedRandom rng;
     rng.reseed(7);
     rng.force(3, 11);
     rng.force(50, 12);
@@ -119,13 +119,13 @@ TEST(ReplayRandom, ForcedDrawsComeFirstThenTheSeededGenerator) {
     try {
         rng.random(50);
         FAIL() << "no error for 51 in 0..50";
-    } catch (const ScriptError& e) {
-        EXPECT_EQ(e.line, 42);
-        EXPECT_STREQ(e.what(), "line 42: rand value 51 is outside 0..50 for the draw that took it");
+    } catch (const ForcedDrawError& e) {
+        EXPECT_EQ(e.tag, 42);
+        EXPECT_STREQ(e.what(), "rand value 51 is outside 0..50 for the draw that took it");
     }
     rng.force(-1, 43);
-    EXPECT_THROW(rng.random(100), ScriptError);
-    ReplayRandom fresh;
+    EXPECT_THROW(rng.random(100), ForcedDrawError);
+    ScriptedRandom fresh;
     Rng seedOne(1);
     EXPECT_EQ(fresh.random(100), seedOne.random(100));  // the default seed is 1
 }

@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "platform/headless_kit.h"
-#include "tools/replay_random.h"
+#include "core/scripted_random.h"
+#include "tools/script.h"
 
 namespace pel {
 
@@ -23,14 +24,20 @@ void press(HeadlessKit& kit, const Control& c, bool down) {
 
 ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, HeadlessKit& kit) {
     ReplayOutcome out{0, "script", false, {}};
-    ReplayRandom rng;
+    ScriptedRandom rng;
     for (const Directive& d : script)
         if (d.op == Op::Seed) rng.reseed(d.seed);
     auto step = std::make_unique<StepContext>();
     startGame(game, kit);
 
     auto runOne = [&]() {
-        FrameResult r = runFrame(game, *step, kit, rng);
+        FrameResult r{};
+        try {
+            r = runFrame(game, *step, kit, rng);
+        } catch (const ForcedDrawError& e) {
+            // The script's error, reported with the line that forced the value.
+            throw ScriptError(e.tag, e.what());
+        }
         if (r.end != FrameEnd::Closed) ++out.frames;
         switch (r.end) {
             case FrameEnd::Running: return true;
