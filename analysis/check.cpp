@@ -123,10 +123,15 @@ std::vector<Finding> tableFindings(const NailTable& raw) {
 CheckReport runCheck(const CheckRequest& req, const RunProgress& progress) {
     CheckReport report{};
     report.findings = tableFindings(req.raw);
-    report.balls = req.balls;
+    report.balls = req.launches != nullptr ? req.launches->draws : req.balls;
+    report.exact = req.launches != nullptr && req.launches->complete;
+    if (report.exact) {
+        report.firstPhase = req.launches->firstPhase;
+        report.lastPhase = req.launches->lastPhase;
+    }
     report.seed = req.seed;
     report.frameCap = req.frameCap;
-    if (req.balls == 0) return report;
+    if (report.balls == 0) return report;
 
     StatsRequest stats{};
     stats.layout = req.raw;
@@ -136,7 +141,9 @@ CheckReport runCheck(const CheckRequest& req, const RunProgress& progress) {
     stats.threads = req.threads;
     stats.frameCap = req.frameCap;
     stats.cancel = req.cancel;
+    stats.launches = req.launches;
     StatsRun run = runStats(stats, progress);
+    report.flights = run.flights;
     report.seconds = run.seconds;
     report.cancelled = run.cancelled;
     // One finding per set of nails that hold balls, in the order of their first ball.

@@ -43,11 +43,15 @@ struct CheckRequest {
     int threads;
     int64_t frameCap;                           // stepped frames after which a ball counts as stuck
     const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
+    const LaunchSet* launches = nullptr;        // set: these launches instead of balls and seed
 };
 
 struct CheckReport {
     std::vector<Finding> findings;  // by kind in the order above, then by slot
-    uint64_t balls;
+    uint64_t balls;    // balls launched, or draws (exact)
+    uint64_t flights;  // launches flown
+    bool exact;
+    int32_t firstPhase, lastPhase;  // exact: the sweep phases covered
     uint64_t seed;
     int64_t frameCap;
     double seconds;  // of the stats run

@@ -1,39 +1,114 @@
-// The paired comparison: the flights of a block under A, then the same balls under B, and the
-// per-ball differences summed as integers.
+// The paired comparison. A is flown in full, noting what the change to B could touch (the
+// removed slots' bounces, the added places' nearness); B flies again only the launches that
+// mayChange names, and every other launch is taken over from A as it stands. Its heat is A's
+// with the re-flown launches' heat under A taken out and theirs under B put in, so that it is
+// B's heat to the last count.
 #include "analysis/compare.h"
+
+#include <algorithm>
 
 namespace pel {
 
-CompareRun runCompare(const CompareRequest& req, const RunProgress& progress) {
-    struct Worker {
-        Flyer flyer;
-        Tally a, b;
-        PocketDifferences diff{};
-        BallOutcome outA[kBallsPerBlock];
-    };
-    auto make = [&] { return Worker{Flyer{}, newTally(req.heatmap), newTally(req.heatmap), {}, {}}; };
-    auto fly = [&](Worker& w, uint64_t first, uint64_t last) {
-        for (uint64_t i = first; i < last; ++i) w.outA[i - first] = flyInto(w.a, w.flyer, req.a, req.seed, i);
-        for (uint64_t i = first; i < last; ++i) {
-            BallOutcome outB = flyInto(w.b, w.flyer, req.b, req.seed, i);
-            addPairedVisits(w.diff, w.outA[i - first].visits, outB.visits);
-        }
-        return last - first;
-    };
-    WorkersRun<Worker> crew =
-        runWorkers<Worker>(BlockPlan{req.balls, kBallsPerBlock, req.threads, req.cancel}, make, fly, progress);
+namespace {
+
+BallOutcome ballOf(const LaunchOutcome& o) {
+    BallOutcome b{};
+    std::copy(o.visits.begin(), o.visits.end(), b.visits);
+    b.frames = o.frames;
+    b.stuck = o.stuck;
+    return b;
+}
+
+RunProgress stage(const StageProgress& progress, int at, uint64_t total) {
+    if (!progress) return {};
+    return [&progress, at, total](uint64_t done, double s) { progress(at, done, total, s); };
+}
+
+}  // namespace
+
+CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) {
+    const LaunchSet sampled = req.launches == nullptr ? sampledLaunches(req.balls, req.seed) : LaunchSet{};
+    const LaunchSet& set = req.launches != nullptr ? *req.launches : sampled;
+    const LayoutChange change = layoutChange(req.a, req.b);
+    const bool incremental = !req.everyLaunch && change.added.size() <= static_cast<size_t>(kMaxWatch);
+
+    FlightsRequest fa{};
+    fa.launches = &set;
+    fa.layout = req.a;
+    fa.threads = req.threads;
+    fa.heat = req.heatmap;
+    fa.keepOutcomes = true;
+    fa.keepBounces = incremental;
+    fa.keepLaunched = req.keepOutcomes;
+    if (incremental) fa.watch = change.added;
+    fa.cancel = req.cancel;
+    Flights a = flyLaunches(fa, stage(progress, 0, set.size()));
 
     CompareRun run{};
-    run.threads = crew.ran.threads;
-    run.seconds = crew.ran.seconds;
-    run.cancelled = crew.ran.cancelled;
-    for (const Worker& w : crew.workers) {
-        addTally(run.a, w.a);
-        addTally(run.b, w.b);
-        addDifferences(run.diff, w.diff);
+    run.exact = set.complete;
+    run.threads = a.threads;
+    run.seconds = a.seconds;
+    if (a.cancelled) {
+        run.cancelled = true;
+        return run;
     }
-    sortStuckBalls(run.a);
+    std::vector<uint64_t> again;
+    for (uint64_t i = 0; i < set.size(); ++i) {
+        if (!incremental || mayChange(change, a.bounced[i], a.outcomes[i].near)) again.push_back(i);
+    }
+    a.bounced = {};
+
+    FlightsRequest fb = fa;
+    fb.layout = req.b;
+    fb.keepBounces = false;
+    fb.keepLaunched = false;
+    fb.watch.clear();
+    fb.only = &again;
+    Flights b = flyLaunches(fb, stage(progress, 1, again.size()));
+    run.threads = std::max(run.threads, b.threads);
+    run.seconds += b.seconds;
+    if (b.cancelled) {
+        run.cancelled = true;
+        return run;
+    }
+    run.flights = a.flights + b.flights;
+    run.flownB = b.flights;
+
+    std::vector<LaunchOutcome> outB = a.outcomes;
+    for (size_t k = 0; k < again.size(); ++k) outB[again[k]] = b.outcomes[k];
+    run.b = newTally(false);
+    for (uint64_t i = 0; i < set.size(); ++i) {
+        const uint64_t w = set.weight(i);
+        addBall(run.b.totals, ballOf(outB[i]), w);
+        addPairedVisits(run.diff, a.outcomes[i].visits.data(), outB[i].visits.data(), w);
+    }
+    // B's stuck balls: A's among the launches not flown again, and those B's flights found.
+    for (const StuckBall& s : a.tally.stuckBalls) {
+        if (!std::binary_search(again.begin(), again.end(), s.index)) run.b.stuckBalls.push_back(s);
+    }
+    run.b.stuckBalls.insert(run.b.stuckBalls.end(), b.tally.stuckBalls.begin(), b.tally.stuckBalls.end());
     sortStuckBalls(run.b);
+
+    if (req.heatmap) {
+        run.b.heat = a.tally.heat;
+        if (incremental && !again.empty()) {
+            FlightsRequest before = fb;
+            before.layout = req.a;
+            before.keepOutcomes = false;
+            Flights under = flyLaunches(before);
+            run.seconds += under.seconds;
+            run.flights += under.flights;
+            for (size_t p = 0; p < run.b.heat.size(); ++p) run.b.heat[p] -= under.tally.heat[p];
+        }
+        if (!incremental) run.b.heat.assign(run.b.heat.size(), 0);
+        for (size_t p = 0; p < run.b.heat.size(); ++p) run.b.heat[p] += b.tally.heat[p];
+    }
+    run.a = std::move(a.tally);
+    if (req.keepOutcomes) {
+        run.outcomesA = std::move(a.outcomes);
+        run.outcomesB = std::move(outB);
+        run.launched = std::move(a.launched);
+    }
     return run;
 }
 

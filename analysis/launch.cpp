@@ -1,5 +1,5 @@
-// The launch is the game's own: two frames of simulateFrame, the second with Space pressed, so
-// that the sweep, the side test and the launch's draws are exactly the player's.
+// The launch is the game's own (launchFromSet): two frames of simulateFrame, the second with
+// Space pressed, so that the sweep, the side test and the launch's draws are exactly the player's.
 #include "analysis/launch.h"
 
 namespace pel {
@@ -19,22 +19,20 @@ bool visitedNone(const int32_t* visits) {
     return true;
 }
 
-Rng launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index) {
-    startWithoutKit(game, layout);
-    Rng rng = Rng::forBall(seed, index);
-    // The frame before the launch sweeps the shooter to a phase drawn over one whole period.
-    game.shooter.phase = kShooterStartPhase + rng.random(game.shooter.period - 1);
-    simulateFrame(game, step, rng, 0);
-    game.keys.count[kKeySpace] = 1;
-    simulateFrame(game, step, rng, 0);
-    game.keys.count[kKeySpace] = 0;
-    return rng;
+ScriptedRandom launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed,
+                                uint64_t index) {
+    return launchFromSet(game, step, layout, sampledLaunches(index + 1, seed), index);
 }
 
 BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index, int64_t frameCap) {
+    return flyLaunch(flyer, layout, sampledLaunches(index + 1, seed), index, frameCap);
+}
+
+BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index, int64_t frameCap,
+                      uint64_t weight) {
     Game& game = *flyer.game;
     StepContext& step = *flyer.step;
-    Rng rng = launchPlayerBall(game, step, layout, seed, index);
+    ScriptedRandom rng = launchFromSet(game, step, layout, set, index);
     BallOutcome out{};
     out.launchX = game.ball.x;
     out.launchY = game.ball.y;
@@ -44,9 +42,16 @@ BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64
         flyer.bounces->count = 0;
         flyer.bounces->full = false;
     }
+    if (flyer.watch != nullptr) {
+        flyer.watch->near = 0;
+        // A span carried over from another flight was planned without this flight's watch.
+        step.carry.valid = false;
+    }
     // Recording is on for this flight alone: the launch frames above step no ball.
     step.bounces = flyer.bounces;
     step.heat = flyer.heat;
+    step.heatWeight = weight;
+    step.watch = flyer.watch;
     while (game.ball.active == 1 && out.frames < frameCap) {
         if (flyer.frameHook != nullptr) flyer.frameHook(flyer.frameContext, game);
         simulateFrame(game, step, rng, 0);
@@ -57,7 +62,9 @@ BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64
         }
     }
     step.heat = nullptr;
+    step.heatWeight = 0;
     step.bounces = nullptr;
+    step.watch = nullptr;
     out.stuck = game.ball.active == 1;
     out.endX = game.ball.x;
     out.endY = game.ball.y;

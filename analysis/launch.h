@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "analysis/launch_set.h"
 #include "app/game.h"
 #include "core/random.h"
 #include "sim/fast_step.h"
@@ -39,7 +40,8 @@ bool visitedNone(const int32_t* visits);
 // Ball number index of a run with this seed, up to its launch: a game started over layout, the
 // sweep stopped at a point of its period drawn uniformly, a launch frame with Space pressed.
 // Returns the ball's generator for the frames that follow.
-Rng launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index);
+ScriptedRandom launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed,
+                                uint64_t index);
 
 // What one worker flies its balls with: a game and a step context of its own (large: on the
 // heap) and what its flights record while they fly. A flyer is used by one thread at a time.
@@ -48,6 +50,7 @@ struct Flyer {
     std::unique_ptr<StepContext> step = std::make_unique<StepContext>();
     uint64_t* heat = nullptr;      // set: 640 x 480 counts of the ball's centre after every substep
     BounceLog* bounces = nullptr;  // set: emptied, then the nails each flight bounces off
+    WatchList* watch = nullptr;    // set: its near bits cleared, then the places each flight came near
     // Set: called with frameContext and the game before every stepped frame of a flight, so that
     // a caller can note where the ball goes without a flight loop of its own.
     void (*frameHook)(void* context, const Game& game) = nullptr;
@@ -59,9 +62,13 @@ struct Flyer {
 
 inline constexpr int64_t kCancelFrames = 1024;
 
-// Ball number index launched and flown with nothing pressed until it is removed, or until
-// frameCap stepped frames have run (then it is stuck). Depends only on layout, seed, index and
-// frameCap; the recording is on for this flight alone.
+// Launch number index of set launched and flown with nothing pressed until it is removed, or
+// until frameCap stepped frames have run (then it is stuck). Depends only on layout, the launch
+// and frameCap; the recording is on for this flight alone, its heat counted weight times.
+BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
+                      int64_t frameCap = kStuckFrames, uint64_t weight = 1);
+
+// Ball number index of the seed's sampled launches, flown as flyLaunch flies it.
 BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index,
                     int64_t frameCap = kStuckFrames);
 

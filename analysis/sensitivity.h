@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/flights.h"
 #include "analysis/totals.h"
 
 namespace pel {
@@ -20,14 +21,15 @@ struct SensitivityRequest {
     // gives the same figures: it is there to show that the shortcut is exact.
     bool everyBall;
     const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
+    const LaunchSet* launches = nullptr;        // set: these launches instead of balls and seed
 };
 
 // Differences are without the nail - with it, per ball.
 struct NailEffect {
     int slot;
     int32_t x, y;
-    uint64_t touched;  // balls that bounced off this nail in the full layout
-    uint64_t changed;  // balls whose pocket visits differ without it
+    uint64_t touched;  // balls (draws, exact) that bounced off this nail in the full layout
+    uint64_t changed;  // balls (draws, exact) whose pocket visits differ without it
     PocketDifferences diff;
     int pocket;  // the pocket whose share moves most (lowest on ties); -1 when none moves
 };
@@ -36,6 +38,7 @@ struct SensitivityRun {
     StatsTotals base;               // the full layout
     std::vector<NailEffect> nails;  // every nail of the culled layout, by effect: largest first
     uint64_t flights;               // balls flown, the full layout's included
+    bool exact;                     // over the complete launch set
     int threads;
     double seconds;  // wall-clock time of all the flights
     // Stopped early: the figures cover only the blocks done (and the nails are empty when the
@@ -55,7 +58,8 @@ using SensitivityProgress = std::function<void(int stage, uint64_t done, uint64_
 // count and the seed.
 SensitivityRun runSensitivity(const SensitivityRequest& request, const SensitivityProgress& progress = {});
 
-// A nail's effect: the change of its pocket's share, with its paired interval.
-Difference nailEffect(const NailEffect& nail, uint64_t balls);
+// A nail's effect: the change of its pocket's share, with its paired interval (exact: the
+// change itself).
+Difference nailEffect(const NailEffect& nail, uint64_t balls, bool exact = false);
 
 }  // namespace pel

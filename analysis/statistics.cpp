@@ -33,9 +33,9 @@ Interval shareInterval(uint64_t count, uint64_t squares, uint64_t balls) {
     return {std::max(0.0, p - half), p + half, "normal"};
 }
 
-void addPaired(PairedSum& into, int64_t d) {
-    into.sum += d;
-    into.squares += static_cast<uint64_t>(d * d);
+void addPaired(PairedSum& into, int64_t d, uint64_t weight) {
+    into.sum += d * static_cast<int64_t>(weight);
+    into.squares += static_cast<uint64_t>(d * d) * weight;
 }
 
 void addPaired(PairedSum& into, const PairedSum& from) {
@@ -53,6 +53,17 @@ Difference pairedDifference(const PairedSum& s, uint64_t balls) {
     Difference d{mean, mean - half, mean + half, false};
     d.significant = d.low > 0.0 || d.high < 0.0;
     return d;
+}
+
+Interval exactInterval(uint64_t count, uint64_t draws) {
+    double p = share(count, draws);
+    return {p, p, "exact"};
+}
+
+Difference exactDifference(const PairedSum& s, uint64_t draws) {
+    if (draws == 0) return {0.0, 0.0, 0.0, false};
+    double mean = static_cast<double>(s.sum) / static_cast<double>(draws);
+    return {mean, mean, mean, s.sum != 0};
 }
 
 }  // namespace pel

@@ -24,7 +24,8 @@ struct PairedSum {
     int64_t sum;       // of d
     uint64_t squares;  // of d * d
 };
-void addPaired(PairedSum& into, int64_t d);
+// d counted weight times.
+void addPaired(PairedSum& into, int64_t d, uint64_t weight = 1);
 void addPaired(PairedSum& into, const PairedSum& from);
 
 // mean(d) with mean +- 1.96 sd / sqrt(n), sd the sample's own; exactly [0, 0] when no ball
@@ -34,5 +35,11 @@ struct Difference {
     bool significant;
 };
 Difference pairedDifference(const PairedSum& s, uint64_t balls);
+
+// The figures of an exact experiment, over every draw of the player: nothing is sampled, so a
+// share's interval is the share itself ("exact"), and a difference is significant when it is
+// not zero.
+Interval exactInterval(uint64_t count, uint64_t draws);
+Difference exactDifference(const PairedSum& s, uint64_t draws);
 
 }  // namespace pel

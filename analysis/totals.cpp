@@ -6,18 +6,18 @@
 
 namespace pel {
 
-void addBall(StatsTotals& t, const BallOutcome& b) {
-    ++t.balls;
+void addBall(StatsTotals& t, const BallOutcome& b, uint64_t w) {
+    t.balls += w;
     bool visited = false;
     for (int i = 0; i < kPocketCount; ++i) {
         uint64_t v = static_cast<uint64_t>(b.visits[i]);
-        t.visits[i] += v;
-        t.visitSquares[i] += v * v;
+        t.visits[i] += w * v;
+        t.visitSquares[i] += w * v * v;
         visited = visited || v > 0;
     }
-    if (!visited) ++t.noPocket;
-    if (b.stuck) ++t.stuck;
-    t.frameSum += static_cast<uint64_t>(b.frames);
+    if (!visited) t.noPocket += w;
+    if (b.stuck) t.stuck += w;
+    t.frameSum += w * static_cast<uint64_t>(b.frames);
     t.frameMax = std::max(t.frameMax, b.frames);
 }
 
@@ -43,14 +43,21 @@ Tally newTally(bool heat) {
     return t;
 }
 
-BallOutcome flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index,
+void addOutcome(Tally& tally, const BallOutcome& b, uint64_t index, uint64_t weight) {
+    addBall(tally.totals, b, weight);
+    if (b.stuck) {
+        tally.stuckBalls.push_back(
+            StuckBall{index, weight, b.launchX, b.launchY, b.launchVx, b.launchVy, b.endX, b.endY});
+    }
+}
+
+BallOutcome flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
                     int64_t frameCap) {
+    const uint64_t weight = set.weight(index);
     flyer.heat = tally.heat.empty() ? nullptr : tally.heat.data();
-    BallOutcome b = flyBall(flyer, layout, seed, index, frameCap);
+    BallOutcome b = flyLaunch(flyer, layout, set, index, frameCap, weight);
     flyer.heat = nullptr;
-    addBall(tally.totals, b);
-    if (b.stuck)
-        tally.stuckBalls.push_back(StuckBall{index, b.launchX, b.launchY, b.launchVx, b.launchVy, b.endX, b.endY});
+    addOutcome(tally, b, index, weight);
     return b;
 }
 
@@ -67,14 +74,14 @@ void sortStuckBalls(Tally& tally) {
               [](const StuckBall& a, const StuckBall& b) { return a.index < b.index; });
 }
 
-bool addPairedVisits(PocketDifferences& into, const int32_t* before, const int32_t* after) {
+bool addPairedVisits(PocketDifferences& into, const int32_t* before, const int32_t* after, uint64_t weight) {
     bool differs = false;
     for (int p = 0; p < kPocketCount; ++p) {
         int64_t d = int64_t{after[p]} - before[p];
-        addPaired(into.pockets[p], d);
+        addPaired(into.pockets[p], d, weight);
         differs = differs || d != 0;
     }
-    addPaired(into.noPocket, int64_t{visitedNone(after)} - int64_t{visitedNone(before)});
+    addPaired(into.noPocket, int64_t{visitedNone(after)} - int64_t{visitedNone(before)}, weight);
     return differs;
 }
 

@@ -20,14 +20,16 @@ struct StatsTotals {
     int64_t frameMax;
 };
 
-void addBall(StatsTotals& totals, const BallOutcome& ball);
+// One flight counted weight times (the draws of the player that give it; 1 for a sampled ball).
+void addBall(StatsTotals& totals, const BallOutcome& ball, uint64_t weight = 1);
 void addTotals(StatsTotals& into, const StatsTotals& from);
 
 // Stepped frames per ball; 0 for no balls.
 double meanFrames(const StatsTotals& totals);
 
 struct StuckBall {
-    uint64_t index;
+    uint64_t index;   // of the launch in its set
+    uint64_t weight;  // the draws it stands for
     double launchX, launchY, launchVx, launchVy;
     double endX, endY;  // where it was when the cap removed it
 };
@@ -42,10 +44,12 @@ struct Tally {
 // An empty tally, with zeroed heat counts when the flights are to record them.
 Tally newTally(bool heat);
 
-// Ball number index flown into tally: its outcome added, its substep positions counted into
-// the tally's heat when it has heat counts.
-BallOutcome flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index,
+// Launch number index of set flown into tally with its weight: its outcome added, its substep
+// positions counted into the tally's heat when it has heat counts.
+BallOutcome flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
                     int64_t frameCap = kStuckFrames);
+// A flight's outcome added to tally as flyInto adds it (its heat aside).
+void addOutcome(Tally& tally, const BallOutcome& ball, uint64_t index, uint64_t weight);
 
 // from added to into: totals and heat counts summed, stuck balls appended.
 void addTally(Tally& into, const Tally& from);
@@ -58,8 +62,8 @@ struct PocketDifferences {
     PairedSum noPocket;
 };
 
-// One ball's visits under both layouts added; true when some pocket's visits differ.
-bool addPairedVisits(PocketDifferences& into, const int32_t* before, const int32_t* after);
+// One ball's visits under both layouts added, weight times; true when some pocket's visits differ.
+bool addPairedVisits(PocketDifferences& into, const int32_t* before, const int32_t* after, uint64_t weight = 1);
 void addDifferences(PocketDifferences& into, const PocketDifferences& from);
 
 }  // namespace pel

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/flights.h"
 #include "analysis/launch.h"
 
 namespace pel {
@@ -18,17 +19,12 @@ inline constexpr int kCellRows = 34;
 inline constexpr int kCellCount = kCellColumns * kCellRows;
 
 using CellMask = std::array<uint64_t, (kCellCount + 63) / 64>;
-using SlotBits = std::array<uint64_t, (kNailSlots + 63) / 64>;
 
 struct PathBall {
     std::array<int32_t, kPocketCount> visits;
     SlotBits bounced;  // every slot at a centre the ball bounced off
     CellMask cells;    // cells that hold every substep position at which the ball was tested
 };
-
-inline bool hasSlot(const SlotBits& bits, int slot) {
-    return ((bits[static_cast<size_t>(slot / 64)] >> (slot % 64)) & 1) != 0;
-}
 
 // Ball number index flown over layout by flyBall, with its path noted frame by frame through the
 // flyer's frame hook. flyer.bounces must be set.

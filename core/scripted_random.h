@@ -23,6 +23,7 @@ struct ForcedDrawError : std::runtime_error {
 class ScriptedRandom final : public Random {
 public:
     explicit ScriptedRandom(uint64_t seed = 1) : rng_(seed) {}
+    explicit ScriptedRandom(const Rng& rng) : rng_(rng) {}
     void reseed(uint64_t seed) { rng_.reseed(seed); }
     // The next draw not yet forced returns value.
     void force(int value, int tag = 0);

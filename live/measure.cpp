@@ -9,8 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "analysis/blocks.h"
-#include "analysis/totals.h"
+#include "analysis/flights.h"
 
 namespace pel {
 
@@ -33,6 +32,9 @@ void heatImage(const std::vector<uint64_t>& counts, std::vector<uint32_t>& pixel
     }
 }
 
+// Each of the run's threads gives way to the frame's once, before its first flight.
+void lowerPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice); }
+
 }  // namespace
 
 bool sameTable(const NailTable& a, const NailTable& b) {
@@ -45,39 +47,25 @@ bool sameTable(const NailTable& a, const NailTable& b) {
 }
 
 bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveFigures& out) {
-    visits.resize(req.balls);
-    struct Worker {
-        Flyer flyer;
-        Tally tally;
-    };
-    auto make = [&] {
-        Worker w{Flyer{}, newTally(req.heat)};
-        w.flyer.cancel = req.cancel;
-        return w;
-    };
-    auto fly = [&](Worker& w, uint64_t first, uint64_t last) {
-        // Each of the run's threads gives way to the frame's once, on its first block.
-        thread_local bool lowered = false;
-        if (req.background && !lowered) {
-            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
-            lowered = true;
-        }
-        for (uint64_t i = first; i < last; ++i) {
-            BallOutcome b = flyInto(w.tally, w.flyer, req.table, kLiveSeed, i);
-            std::copy(b.visits, b.visits + kPocketCount, visits[i].begin());
-        }
-        if (req.done != nullptr) req.done->fetch_add(last - first);
-        return last - first;
-    };
-    // Small blocks, and the flights themselves look at the flag: a cancel is seen at once. A
-    // flight cut short leaves its block's figures wrong, and the run reports itself cancelled.
-    WorkersRun<Worker> crew = runWorkers<Worker>(BlockPlan{req.balls, 8, req.threads, req.cancel}, make, fly);
-    // The flag counts even when every block had started: some flight may have been cut short.
-    if (crew.ran.cancelled || (req.cancel != nullptr && req.cancel->load())) return false;
+    const LaunchSet set = sampledLaunches(req.balls, kLiveSeed);
+    FlightsRequest f{};
+    f.launches = &set;
+    f.layout = req.table;
+    f.threads = req.threads;
+    f.heat = req.heat;
+    f.keepOutcomes = true;
+    f.cancel = req.cancel;
+    // Small blocks, and the flights themselves look at the flag: a cancel is seen at once.
+    f.cancelInFlight = true;
+    f.block = 8;
+    f.done = req.done;
+    if (req.background) f.threadStart = lowerPriority;
+    Flights flown = flyLaunches(f);
+    if (flown.cancelled) return false;
 
-    Tally all = newTally(req.heat);
-    for (const Worker& w : crew.workers) addTally(all, w.tally);
-    const StatsTotals& t = all.totals;
+    visits.resize(req.balls);
+    for (uint64_t i = 0; i < req.balls; ++i) visits[i] = flown.outcomes[i].visits;
+    const StatsTotals& t = flown.tally.totals;
     out.valid = true;
     out.table = req.table;
     out.balls = req.balls;
@@ -89,7 +77,7 @@ bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveF
     out.noPocketShare = share(t.noPocket, req.balls);
     out.paired = false;
     out.hasHeat = req.heat;
-    if (req.heat) heatImage(all.heat, out.heat);
+    if (req.heat) heatImage(flown.tally.heat, out.heat);
     return true;
 }
 

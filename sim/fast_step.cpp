@@ -29,9 +29,15 @@ constexpr double kCaptureRadius = 25.65;
 // the tables and the ball are still those it was planned for.
 constexpr int kPlanAhead = 400;
 
-void record(uint64_t* counts, double x, double y) {
+// Where the substeps' centres go: counts to add weight to, or none.
+struct Heat {
+    uint64_t* counts;
+    uint64_t weight;
+};
+
+void record(const Heat& heat, double x, double y) {
     if (x >= 0.0 && x < kBoardWidth && y >= 0.0 && y < kBoardHeight) {
-        ++counts[static_cast<int>(y) * kBoardWidth + static_cast<int>(x)];
+        heat.counts[static_cast<int>(y) * kBoardWidth + static_cast<int>(x)] += heat.weight;
     }
 }
 
@@ -103,7 +109,18 @@ struct World {
     PocketTable& pockets;
     const PocketPlaces& places;
     BounceLog* bounces;
+    WatchList* watch;
 };
+
+// The watched places within contact of the ball's tested centre, at a substep tested in full.
+void noteWatched(WatchList* watch, double x, double y) {
+    if (watch == nullptr) return;
+    for (int k = 0; k < watch->count; ++k) {
+        if (touchesNail(x, y, watch->x[k], watch->y[k])) watch->near |= uint32_t{1} << k;
+    }
+}
+
+constexpr int kNeverDue = 1 << 30;
 
 // The bounce off a nail that the ball touches, noted when the caller watches for bounces.
 void bounce(Ball& b, double nx, double ny, const World& w) {
@@ -114,6 +131,7 @@ void bounce(Ball& b, double nx, double ny, const World& w) {
 int firstDue(const Span& s) {
     int due = s.length + 1;
     for (int i = 0; i < s.nails + s.walls + s.pockets; ++i) due = std::min(due, s.ob[i].clear + 1);
+    for (int i = 0; i < s.watches; ++i) due = std::min(due, s.wob[i].clear + 1);
     return due;
 }
 
@@ -161,6 +179,7 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     s.nails = 0;
     s.walls = 0;
     s.pockets = 0;
+    s.watches = 0;
     if (length == 0) return;
     double jd = length;
     s.reach = speed * jd + kGravityPull * (jd * (jd + 1.0) * 0.5) + kMargin;
@@ -179,6 +198,16 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
         int clear = clearOfPoint(m, n.x, n.y, kNailContact, length);
         s.ob[s.nails] = Obstacle{n.x, n.y, n.slot, clear};
         s.nails += clear < length ? 1 : 0;
+    }
+    // A watched place is a nail that is never touched: the same reach, the same clear runs.
+    s.watches = 0;
+    for (int k = 0; w.watch != nullptr && k < w.watch->count; ++k) {
+        if ((w.watch->near >> k) & 1) continue;
+        double rx = b.x - w.watch->x[k];
+        double ry = b.y - w.watch->y[k];
+        if (rx * rx + ry * ry > kNailLimit * kNailLimit) continue;
+        int clear = clearOfPoint(m, w.watch->x[k], w.watch->y[k], kNailContact, length);
+        if (clear < length) s.wob[s.watches++] = Obstacle{w.watch->x[k], w.watch->y[k], k, clear};
     }
 
     const WallReach& box = w.wallBox;
@@ -205,9 +234,9 @@ int insideCount(const PocketTable& pockets) {
 // Gravity and motion alone, the substep's own arithmetic, for substeps in which nothing can be
 // touched.
 template <bool kRecord>
-void glide(Ball& b, int substeps, uint64_t* counts) {
-    substepRun(b.x, b.y, b.vy, b.vx / 100.0, substeps, [counts](double x, double y) {
-        if (kRecord) record(counts, x, y);
+void glide(Ball& b, int substeps, const Heat& heat) {
+    substepRun(b.x, b.y, b.vy, b.vx / 100.0, substeps, [&heat](double x, double y) {
+        if (kRecord) record(heat, x, y);
     });
 }
 
@@ -218,6 +247,17 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
     substepMotion(b);
     ++s.pos;
     const int at = s.pos;
+    // Watched places first: they are asked about the centre tested here, before a bounce moves it.
+    for (int i = 0; i < s.watches; ++i) {
+        Obstacle& o = s.wob[i];
+        if (o.clear >= at) continue;
+        if (touchesNail(b.x, b.y, o.x, o.y)) {
+            w.watch->near |= uint32_t{1} << o.index;
+            o.clear = kNeverDue;
+        } else {
+            o.clear = at + clearOfPoint(motionOf(b), o.x, o.y, kNailContact, s.length - at);
+        }
+    }
     // Nails not due are not touched, so the first due one that touches is the highest slot.
     for (int i = 0; i < s.nails; ++i) {
         Obstacle& o = s.ob[i];
@@ -266,18 +306,18 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
 // Runs up to n substeps of the span. Returns the substeps run; touched is set when the last of
 // them touched something, and the next span must be planned from there.
 template <bool kRecord>
-int runSpan(Ball& b, Span& s, int n, const World& w, uint64_t* counts, bool& touched) {
+int runSpan(Ball& b, Span& s, int n, const World& w, const Heat& heat, bool& touched) {
     const int end = s.pos + n;
     const int begin = s.pos;
     while (s.pos < end) {
         int bare = std::min(s.due - 1, end) - s.pos;
         if (bare > 0) {
-            glide<kRecord>(b, bare, counts);
+            glide<kRecord>(b, bare, heat);
             s.pos += bare;
             if (s.pos == end) break;
         }
         touched = dueSubstep(b, s, w);
-        if (kRecord) record(counts, b.x, b.y);
+        if (kRecord) record(heat, b.x, b.y);
         if (touched) break;
     }
     return s.pos - begin;
@@ -286,6 +326,7 @@ int runSpan(Ball& b, Span& s, int n, const World& w, uint64_t* counts, bool& tou
 // One substep tested in full, with the nails of the grid cell the ball has moved into.
 void gridSubstep(Ball& b, const World& w) {
     substepMotion(b);
+    noteWatched(w.watch, b.x, b.y);
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
@@ -307,12 +348,12 @@ bool sameMotion(const Ball& a, const Ball& b) {
 
 void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, StepContext& ctx) {
     StepTables tables = stepTablesFor(ctx.tables, nails, walls);
-    uint64_t* counts = ctx.heat;
+    const Heat heat{ctx.heat, ctx.heatWeight == 0 ? 1 : ctx.heatWeight};
     SpanCarry& c = ctx.carry;
     Span& span = c.span;
     bool placesKept = samePlaces(c.places, pockets);
     if (!placesKept) c.places = placesOf(pockets);
-    const World w{*tables.grid, *tables.walls, walls, pockets, c.places, ctx.bounces};
+    const World w{*tables.grid, *tables.walls, walls, pockets, c.places, ctx.bounces, ctx.watch};
     bool planned = placesKept && c.valid && c.generation == tables.generation && sameMotion(ball, c.end);
     // Settling has reopened the pockets entered in the last frame.
     if (planned && span.reopen) watchPockets(span, motionOf(ball), w);
@@ -320,11 +361,13 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
     while (done < kSubsteps) {
         if (!planned) {
             if (!inFastRange(ball)) {
-                // The plain path: every slot in every substep.
+                // The plain path: every slot in every substep. Its tested centres are not
+                // looked at, so every watched place counts as near.
+                if (ctx.watch != nullptr) ctx.watch->near |= ~uint32_t{0};
                 for (; done < kSubsteps; ++done) {
                     moveBall(ball, nails, walls, ctx.bounces);
                     detectPockets(pockets, ball);
-                    if (counts != nullptr) record(counts, ball.x, ball.y);
+                    if (heat.counts != nullptr) record(heat, ball.x, ball.y);
                 }
                 break;
             }
@@ -333,15 +376,15 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
         }
         if (span.length == 0) {
             gridSubstep(ball, w);
-            if (counts != nullptr) record(counts, ball.x, ball.y);
+            if (heat.counts != nullptr) record(heat, ball.x, ball.y);
             ++done;
             planned = false;
             continue;
         }
         int n = std::min(span.length - span.pos, kSubsteps - done);
         bool touched = false;
-        done += counts != nullptr ? runSpan<true>(ball, span, n, w, counts, touched)
-                                  : runSpan<false>(ball, span, n, w, counts, touched);
+        done += heat.counts != nullptr ? runSpan<true>(ball, span, n, w, heat, touched)
+                                       : runSpan<false>(ball, span, n, w, heat, touched);
         if (touched || span.pos == span.length) planned = false;
     }
     c.valid = planned;

@@ -23,6 +23,18 @@ struct Obstacle {
     int clear;    // substeps of the span up to which it surely is not touched
 };
 
+// Places a caller asks about: whether some substep tested the ball's centre within contact
+// distance of them (where a nail standing there would have been touched). A flight that never
+// came that near a place flies the same with a nail added there, which is what lets an
+// experiment fly again only the balls that a new nail can change. Watching changes nothing of
+// the flight.
+inline constexpr int kMaxWatch = 32;
+struct WatchList {
+    int count;
+    double x[kMaxWatch], y[kMaxWatch];
+    uint32_t near;  // bit k: place k was within contact at a tested substep since it was cleared
+};
+
 // A planned run of substeps along one undisturbed path. Its obstacles are the nails (highest
 // slot first), then the walls, then the pockets, that the ball could reach within it; each is
 // tested only from the substep after its clear run, and then its run is worked out again.
@@ -35,6 +47,8 @@ struct Span {
     int nails, walls, pockets;  // obstacles of each kind, stored in that order
     bool reopen;                // a pocket in reach was left out as entered in this frame
     Obstacle ob[kNailSlots + kWallCount + kPocketRecords];
+    int watches;                // watched places in reach and not yet near, in wob
+    Obstacle wob[kMaxWatch];
 };
 
 // Where the pockets are: the part of their table that a span relies on across frames, and the
@@ -66,9 +80,14 @@ struct StepContext {
     SpanCarry carry;
     // When set, every nail bounce is noted here.
     BounceLog* bounces;
-    // When set, 1 is added to heat[y * 640 + x] for the pixel under the ball's centre after every
-    // substep on the board (pictures of many flights).
+    // When set, heatWeight (1 when it is 0) is added to heat[y * 640 + x] for the pixel under the
+    // ball's centre after every substep on the board (pictures of many flights; an exact
+    // experiment's flight weighs as many as the draws that give it).
     uint64_t* heat;
+    uint64_t heatWeight;
+    // When set, the places it lists are watched (WatchList); a caller clears its near bits and
+    // the carry (carry.valid = false) before each flight it asks about.
+    WatchList* watch;
 };
 
 // One frame of flight: 100 substeps. It finds the nails in reach through a grid of the table and

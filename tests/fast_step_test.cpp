@@ -148,7 +148,7 @@ TEST(FastStep, WholeFlightsMatchTheScanOnTheExampleBoards) {
 TEST(FastStep, TenThousandLaunchesMatchTheScan) {
     static Game g;
     for (uint64_t i = 0; i < 10000; ++i) {
-        Rng rng = launchPlayerBall(g, context(), exampleLayouts()[i % exampleLayouts().size()], 11, i);
+        ScriptedRandom rng = launchPlayerBall(g, context(), exampleLayouts()[i % exampleLayouts().size()], 11, i);
         int skip = rng.random(160);
         for (int f = 0; f < skip && g.ball.active == 1; ++f) flightFrame(g, false);
         if (g.ball.active != 1) continue;

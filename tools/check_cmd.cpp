@@ -19,11 +19,15 @@ struct Options {
     int threads = defaultThreads();
     int64_t frames = kCheckFrames;
     bool json = false;
+    LaunchOptions set;
 };
 
 int check(const Options& o) {
     CheckRequest req{};
-    if (!readSeedOption(o.seed, req.seed)) return 2;
+    LaunchSet set{};
+    if (!readLaunchOptions(o.set, o.balls, o.seed, set)) return 2;
+    req.seed = set.seed;
+    if (set.complete) req.launches = &set;
     // As read: the culling would hide the slots that check is meant to find.
     std::string why;
     if (!loadNails(req.raw, o.layout.c_str(), why))
@@ -32,7 +36,7 @@ int check(const Options& o) {
     req.threads = o.threads;
     req.frameCap = o.frames;
 
-    Progress progress = terminalProgress(o.balls, "balls");
+    Progress progress = terminalProgress(set.size(), set.complete ? "launches" : "balls");
     CheckReport report = runCheck(req, progress.show);
     endProgress(progress);
     std::string text = o.json ? checkJson(o.layout, report).dump() + "\n" : checkText(o.layout, report);
@@ -50,9 +54,10 @@ void addCheckCommand(CLI::App& app, Command& run) {
         "nails too close to pass between, balls that get stuck. Exit 0: nothing found; 1: something "
         "reported; 2: bad input.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format), looked at as read")->required();
-    cmd->add_option("--balls", o->balls, "Balls launched to look for stuck ones (default 2000; 0: none)")
-        ->check(CLI::Range(uint64_t{0}, UINT64_MAX / 2));
-    cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
+    o->set.balls = cmd->add_option("--balls", o->balls, "Balls launched to look for stuck ones (default 2000; 0: none)")
+                       ->check(CLI::Range(uint64_t{0}, UINT64_MAX / 2));
+    o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
+    addLaunchOptions(cmd, o->set);
     cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
     cmd->add_option("--frames", o->frames, "A ball still in flight after this many frames is stuck (default 10000)")
         ->check(CLI::Range(int64_t{1}, kStuckFrames));

@@ -1,6 +1,7 @@
 // What every sub-command of pelmora-sim shares: reading a --layout, a --seed, the default
 // thread count, the progress line on a terminal, a picture's failure and the printing of the
 // report.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,87 @@ bool readSeedOption(const std::string& text, uint64_t& seed) {
     if (!text.empty() && ec == std::errc() && p == end) return true;
     usageError("--seed: expected a whole number from 0 to 18446744073709551615, got '" + text + "'");
     return false;
+}
+
+bool outWritable(const std::string& path, std::string& why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            why = "is a directory";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            if (::access(path.c_str(), W_OK) == 0) return true;
+            why = "cannot be written";
+            return false;
+        }
+    }
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        why = "its directory '" + dir + "' cannot be written";
+        return false;
+    }
+    return true;
+}
+
+int unwritable(const char* flag, const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "pelmora-sim: %s: '%s' %s\n", flag, path.c_str(), why.c_str());
+    return 1;
+}
+
+void addLaunchOptions(CLI::App* cmd, LaunchOptions& o) {
+    cmd->add_flag("--exact", o.exact,
+                  "Every equally likely draw of a player's launch counted once (each distinct launch flown "
+                  "once with its weight): exact figures, no interval; not with --balls or --seed");
+    cmd->add_option("--phases", o.phases,
+                    "With --exact: only the sweep phases A..B (within " + std::to_string(firstLaunchPhase()) + ".." +
+                        std::to_string(lastLaunchPhase()) + "), a part of the exact set");
+}
+
+bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string& seedText, LaunchSet& set) {
+    if (!o.exact) {
+        if (!o.phases.empty()) {
+            usageError("--phases: needs --exact (the phases of the exact launch set)");
+            return false;
+        }
+        uint64_t seed = 0;
+        if (!readSeedOption(seedText, seed)) return false;
+        set = sampledLaunches(balls, seed);
+        return true;
+    }
+    if (o.balls != nullptr && o.balls->count() > 0) {
+        usageError("--exact: cannot be combined with --balls (an exact run counts every draw once)");
+        return false;
+    }
+    if (o.seed != nullptr && o.seed->count() > 0) {
+        usageError("--exact: cannot be combined with --seed (an exact run draws nothing)");
+        return false;
+    }
+    int32_t first = firstLaunchPhase();
+    int32_t last = lastLaunchPhase();
+    if (!o.phases.empty()) {
+        size_t dots = o.phases.find("..");
+        int32_t a = 0;
+        int32_t b = 0;
+        const char* text = o.phases.c_str();
+        bool ok = dots != std::string::npos;
+        if (ok) {
+            auto ra = std::from_chars(text, text + dots, a);
+            auto rb = std::from_chars(text + dots + 2, text + o.phases.size(), b);
+            ok = ra.ec == std::errc() && ra.ptr == text + dots && rb.ec == std::errc() &&
+                 rb.ptr == text + o.phases.size() && dots > 0 && first <= a && a <= b && b <= last;
+        }
+        if (!ok) {
+            usageError("--phases: expected A..B with " + std::to_string(first) + " <= A <= B <= " +
+                       std::to_string(last) + ", got '" + o.phases + "'");
+            return false;
+        }
+        first = a;
+        last = b;
+    }
+    set = first == firstLaunchPhase() && last == lastLaunchPhase() ? completeLaunches() : completeLaunches(first, last);
+    return true;
 }
 
 int defaultThreads() { return std::min(allCores(), kMaxThreads); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "analysis/launch_set.h"
 #include "board/nails.h"
 
 namespace pel {
@@ -54,5 +55,27 @@ bool printReport(const std::string& text);
 
 // A usage error: the message on stderr, exit status 2.
 int usageError(const std::string& message);
+
+// What replaceFile will need to write path: a writable directory for its temporary file, or,
+// for a device or a FIFO, which are written in place, the file itself. false with why otherwise.
+bool outWritable(const std::string& path, std::string& why);
+
+// An output file that cannot be written, found before the run: the message naming the flag and
+// the file on stderr, exit status 1.
+int unwritable(const char* flag, const std::string& path, const std::string& why);
+
+// --exact and --phases on a command that also has --balls and --seed.
+struct LaunchOptions {
+    bool exact = false;
+    std::string phases;  // "A..B": the sweep phases of the exact set (all by default)
+    CLI::Option* balls = nullptr;
+    CLI::Option* seed = nullptr;
+};
+void addLaunchOptions(CLI::App* cmd, LaunchOptions& o);
+
+// The launches a command flies: balls of the seed, or with --exact the complete set (of the
+// phases asked for). false with a usage error said (exit 2) for --exact with --balls or --seed,
+// --phases without --exact, or phases that are not A..B within the sweep's period.
+bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string& seedText, LaunchSet& set);
 
 }  // namespace pel

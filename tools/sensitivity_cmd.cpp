@@ -19,24 +19,29 @@ struct Options {
     bool json = false;
     std::string png;
     bool everyBall = false;
+    LaunchOptions set;
 };
 
 int sensitivity(const Options& o) {
     SensitivityRequest req{};
-    if (!readSeedOption(o.seed, req.seed)) return 2;
+    LaunchSet set{};
+    if (!readLaunchOptions(o.set, o.balls, o.seed, set)) return 2;
     if (!readLayoutOption(o.layout, req.layout)) return 2;
-    req.balls = o.balls;
+    req.balls = set.balls;
+    req.seed = set.seed;
+    req.launches = &set;
     req.threads = o.threads;
     req.everyBall = o.everyBall;
 
-    Progress line = terminalProgress(o.balls, "balls");
+    const char* unit = set.complete ? "launches" : "balls";
+    Progress line = terminalProgress(set.size(), unit);
     SensitivityProgress progress;
     if (line.terminal) {
-        progress = [](int stage, uint64_t done, uint64_t total, double seconds) {
+        progress = [unit](int stage, uint64_t done, uint64_t total, double seconds) {
             if (stage == 0) {
-                showProgressLine(done, total, "balls", seconds, "full layout");
+                showProgressLine(done, total, unit, seconds, "full layout");
             } else {
-                showProgressLine(done, total, "balls", seconds, "without each nail");
+                showProgressLine(done, total, "flights", seconds, "without each nail");
             }
         };
     }
@@ -47,7 +52,7 @@ int sensitivity(const Options& o) {
     std::string error;
     if (!o.png.empty()) status = pictureStatus(writeSensitivityPicture(run, o.png, error), "--png", error);
     std::string report =
-        o.json ? sensitivityJson(o.layout, req.seed, run).dump() + "\n" : sensitivityText(o.layout, req.seed, run);
+        o.json ? sensitivityJson(o.layout, set, run).dump() + "\n" : sensitivityText(o.layout, set, run);
     return printReport(report) ? status : 1;
 }
 
@@ -58,9 +63,10 @@ void addSensitivityCommand(CLI::App& app, Command& run) {
     CLI::App* cmd = app.add_subcommand(
         "sensitivity", "For every nail, the layout without it over the same balls: how far the pocket shares move.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
-    cmd->add_option("--balls", o->balls, "Balls per layout (default 10000)")
-        ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
-    cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
+    o->set.balls = cmd->add_option("--balls", o->balls, "Balls per layout (default 10000)")
+                       ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
+    o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
+    addLaunchOptions(cmd, o->set);
     cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
     cmd->add_option("--png", o->png, "Write a 640 x 480 PNG of the board, each nail coloured by its effect");

@@ -1,16 +1,19 @@
 // The stats sub-command's options, the progress line, the pictures and the report: one layout,
-// one layout by launch position (--by-phase), or two layouts over the same balls (--compare).
+// one layout by launch position (--by-phase), or two layouts over the same balls (--compare),
+// sampled or exact, and the launches file.
 #include <cstdio>
 #include <memory>
 
 #include "analysis/compare.h"
 #include "analysis/launch.h"
 #include "analysis/stats.h"
+#include "core/atomic_file.h"
 #include "tools/commands.h"
 #include "tools/picture/diff_heatmap.h"
 #include "tools/picture/heatmap.h"
 #include "tools/picture/phase_chart.h"
 #include "tools/report/compare_report.h"
+#include "tools/report/launches_csv.h"
 #include "tools/report/numfmt.h"
 #include "tools/report/phase_report.h"
 #include "tools/report/stats_report.h"
@@ -31,20 +34,38 @@ struct Options {
     std::string compare;
     int byPhase = 0;
     std::string plot;
+    std::string launches;
+    LaunchOptions set;
 };
 
-int compareStats(const Options& o, uint64_t seed, const NailTable& a) {
+const char* unitOf(const LaunchSet& set) { return set.complete ? "launches" : "balls"; }
+
+int writeLaunches(const std::string& path, const std::string& csv) {
+    WriteResult w = replaceFile(path.c_str(), csv, "the launches");
+    if (w.ok) return 0;
+    std::fprintf(stderr, "pelmora-sim: --launches: %s\n", w.error.c_str());
+    return 1;
+}
+
+int compareStats(const Options& o, const LaunchSet& set, const NailTable& a) {
     CompareRequest req{};
     req.a = a;
     if (!readLayoutOption(o.compare, req.b, "--compare")) return 2;
-    req.balls = o.balls;
-    req.seed = seed;
     req.threads = o.threads;
     req.heatmap = !o.heatmap.empty();
+    req.launches = &set;
+    req.keepOutcomes = !o.launches.empty();
 
-    Progress progress = terminalProgress(o.balls, "balls");
-    CompareRun run = runCompare(req, progress.show);
-    endProgress(progress);
+    Progress line = terminalProgress(set.size(), unitOf(set));
+    StageProgress progress;
+    if (line.terminal) {
+        const char* unit = unitOf(set);
+        progress = [unit](int stage, uint64_t done, uint64_t total, double seconds) {
+            showProgressLine(done, total, unit, seconds, stage == 0 ? "layout A" : "layout B");
+        };
+    }
+    CompareRun run = runCompare(req, progress);
+    endProgress(line);
 
     int status = 0;
     if (req.heatmap) {
@@ -52,28 +73,32 @@ int compareStats(const Options& o, uint64_t seed, const NailTable& a) {
         status =
             pictureStatus(writeDiffHeatmap(run.a.heat, run.b.heat, req.a, req.b, o.heatmap, error), "--heatmap", error);
     }
-    std::string report = o.json ? compareJson(o.layout, o.compare, seed, run).dump() + "\n"
-                                : compareText(o.layout, o.compare, seed, run);
+    if (!o.launches.empty())
+        status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomesA, &run.outcomesB));
+    std::string report = o.json ? compareJson(o.layout, o.compare, set, run).dump() + "\n"
+                                : compareText(o.layout, o.compare, set, run);
     return printReport(report) ? status : 1;
 }
 
 int stats(const Options& o) {
-    uint64_t seed = 0;
-    if (!readSeedOption(o.seed, seed)) return 2;
+    LaunchSet set{};
+    if (!readLaunchOptions(o.set, o.balls, o.seed, set)) return 2;
     if (!o.plot.empty() && o.byPhase == 0) return usageError("--plot: needs --by-phase K (the bins it draws)");
     if (!o.compare.empty() && o.byPhase > 0) {
         return usageError("--by-phase: cannot be combined with --compare (compare first, then look at each layout)");
     }
+    std::string why;
+    if (!o.launches.empty() && !outWritable(o.launches, why)) return unwritable("--launches", o.launches, why);
     StatsRequest req{};
     if (!readLayoutOption(o.layout, req.layout)) return 2;
-    if (!o.compare.empty()) return compareStats(o, seed, req.layout);
-    req.balls = o.balls;
-    req.seed = seed;
+    if (!o.compare.empty()) return compareStats(o, set, req.layout);
     req.threads = o.threads;
     req.heatmap = !o.heatmap.empty();
     req.phaseBins = o.byPhase;
+    req.launches = &set;
+    req.keepOutcomes = !o.launches.empty();
 
-    Progress progress = terminalProgress(o.balls, "balls");
+    Progress progress = terminalProgress(set.size(), unitOf(set));
     StatsRun run = runStats(req, progress.show);
     endProgress(progress);
 
@@ -81,14 +106,15 @@ int stats(const Options& o) {
     std::string error;
     if (req.heatmap)
         status |= pictureStatus(writeHeatmap(run.tally.heat, req.layout, o.heatmap, error), "--heatmap", error);
-    if (!o.plot.empty()) status |= pictureStatus(writePhasePlot(run, seed, o.plot, error), "--plot", error);
+    if (!o.plot.empty()) status |= pictureStatus(writePhasePlot(run, set.seed, o.plot, error), "--plot", error);
+    if (!o.launches.empty()) status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomes));
     std::string report;
     if (o.json) {
-        nlohmann::ordered_json j = statsJson(o.layout, seed, run);
+        nlohmann::ordered_json j = statsJson(o.layout, set, run);
         if (o.byPhase > 0) j["by_phase"] = phaseJson(run);
         report = j.dump() + "\n";
     } else {
-        report = statsText(o.layout, seed, run);
+        report = statsText(o.layout, set, run);
         if (o.byPhase > 0) report += "\n" + phaseText(run);
     }
     return printReport(report) ? status : 1;
@@ -100,9 +126,10 @@ void addStatsCommand(CLI::App& app, Command& run) {
     auto o = std::make_shared<Options>();
     CLI::App* cmd = app.add_subcommand("stats", "Measure a layout over many balls launched as a player would.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
-    cmd->add_option("--balls", o->balls, "Balls to launch (default 10000)")
-        ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
-    cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
+    o->set.balls = cmd->add_option("--balls", o->balls, "Balls to launch (default 10000)")
+                       ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
+    o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
+    addLaunchOptions(cmd, o->set);
     cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
     cmd->add_option("--heatmap", o->heatmap,
@@ -116,6 +143,9 @@ void addStatsCommand(CLI::App& app, Command& run) {
                         ") and give each bin's pocket shares")
         ->check(CLI::Range(1, kMaxPhaseBins));
     cmd->add_option("--plot", o->plot, "With --by-phase: write a PNG chart of the bins' shares (stacked bars)");
+    cmd->add_option("--launches", o->launches,
+                    "Write a CSV file with one line per launch flown: x,vx,vy,weight,frames,stuck,v0..v5 (with "
+                    "--compare: B's frames_b,stuck_b,b0..b5 after them)");
     cmd->callback([o, &run] { run = [o] { return stats(*o); }; });
 }
 

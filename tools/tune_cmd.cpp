@@ -1,9 +1,6 @@
 // The tune sub-command: options and the target, the check that --out can be written before any
 // flight, Ctrl+C that ends the search with the best layout so far, the layout written the way
 // the game saves, the proof, the picture and the report.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -86,30 +83,6 @@ bool readTarget(const std::string& text, TuneTarget& t, std::string& why) {
     }
     if (sum > 100.0 + 1e-9) {
         why = "the shares sum to more than 100 ('" + text + "')";
-        return false;
-    }
-    return true;
-}
-
-// What replaceFile will need: a writable directory for its temporary file, or, for a device
-// or a FIFO, which are written in place, the file itself.
-bool outWritable(const std::string& path, std::string& why) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            why = "is a directory";
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            if (::access(path.c_str(), W_OK) == 0) return true;
-            why = "cannot be written";
-            return false;
-        }
-    }
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        why = "its directory '" + dir + "' cannot be written";
         return false;
     }
     return true;

@@ -296,7 +296,9 @@ TEST(CancelFromAnotherThread, CompareStopsWithBothSidesOverTheSameBalls) {
         [](const std::atomic<bool>* cancel, const RunProgress& progress) {
             CompareRequest req = compareRequest(7);
             req.cancel = cancel;
-            return runCompare(req, progress);
+            return runCompare(req, [progress](int, uint64_t done, uint64_t, double s) {
+                if (progress) progress(done, s);
+            });
         },
         [&](const CompareRun& run) {
             if (!run.cancelled) {

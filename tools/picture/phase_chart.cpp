@@ -62,7 +62,7 @@ bool writePhasePlot(const StatsRun& run, uint64_t seed, const std::string& path,
     };
 
     std::string title = "Pocket shares by launch position: " + std::to_string(run.tally.totals.balls) +
-                        " balls, seed " + std::to_string(seed);
+                        (run.exact ? " draws, exact" : " balls, seed " + std::to_string(seed));
     pic.text((kBoardWidth - pic.textWidth(title)) / 2, 12, title, kInk);
 
     // Grid lines and the share axis, every 10 % (every 20 % above 100 %).

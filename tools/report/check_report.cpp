@@ -12,6 +12,14 @@ namespace pel {
 namespace {
 
 constexpr size_t kListedPairs = 16;  // more are left to --json: a text line stays readable
+constexpr size_t kListedLaunches = 8;  // of an exact check's stuck launches; --json lists them all
+
+// The command that flies a stuck launch again and shows it, every bit of its launch kept.
+std::string traceCommand(const std::string& layoutPath, const StuckBall& b, int64_t frames) {
+    return "pelmora-sim trace --layout " + layoutPath + " --ball " + fmtDouble(b.launchX) + "," +
+           fmtDouble(b.launchY) + "," + fmtDouble(b.launchVx) + "," + fmtDouble(b.launchVy) + " --frames " +
+           std::to_string(frames);
+}
 
 std::string position(const std::array<int32_t, 2>& p) {
     return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ")";
@@ -37,7 +45,22 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
     }
     line("layout     " + layoutPath);
     line("findings   " + std::to_string(r.findings.size()) + "   (" + counts + ")");
-    if (r.balls > 0) {
+    if (r.balls > 0 && r.exact) {
+        uint64_t stuck = 0;
+        size_t launches = 0;
+        size_t places = 0;
+        for (const Finding& f : r.findings) {
+            for (const StuckBall& b : f.balls) stuck += b.weight;
+            launches += f.balls.size();
+            places += f.kind == "stuck" ? 1 : 0;
+        }
+        line("balls      " + groupedCount(static_cast<int64_t>(r.balls)) +
+             " draws, every launch a player can make (exact; " + groupedCount(static_cast<int64_t>(r.flights)) +
+             " flights); " + groupedCount(static_cast<int64_t>(stuck)) + " draws (" +
+             groupedCount(static_cast<int64_t>(launches)) + " launches) still in flight after " +
+             groupedCount(static_cast<int64_t>(r.frameCap)) + " frames (stuck)" +
+             (stuck > 0 ? ", held at " + std::to_string(places) + (places == 1 ? " place" : " places") : ""));
+    } else if (r.balls > 0) {
         size_t stuck = 0;
         size_t places = 0;
         for (const Finding& f : r.findings) {
@@ -89,6 +112,19 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
                 list += (list.empty() ? "" : "  ") + std::to_string(p.a) + "-" + std::to_string(p.b);
             }
             line("              pairs of slots: " + list);
+        } else if (r.exact) {
+            uint64_t draws = 0;
+            for (const StuckBall& b : f.balls) draws += b.weight;
+            line("stuck       " + groupedCount(static_cast<int64_t>(draws)) + " draws (" +
+                 std::to_string(f.balls.size()) + (f.balls.size() == 1 ? " launch" : " launches") + ") held " +
+                 (f.slots.empty() ? "away from every nail" : "by slots " + slotList(f.slots) + " at " + where));
+            for (size_t i = 0; i < f.balls.size() && i < kListedLaunches; ++i) {
+                const StuckBall& b = f.balls[i];
+                line("              " + groupedCount(static_cast<int64_t>(b.weight)) + " draws: launched at x " +
+                     fixedText(b.launchX, 1) + " with (" + fixedText(b.launchVx, 2) + ", " + fixedText(b.launchVy, 2) +
+                     "); " + traceCommand(layoutPath, b, r.frameCap));
+            }
+            if (f.balls.size() > kListedLaunches) line("              the other launches are listed by --json");
         } else {
             std::string balls;
             for (size_t i = 0; i < f.balls.size(); ++i)
@@ -128,16 +164,31 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         if (f.kind == "stuck") {
             J balls = J::array();
             for (const StuckBall& b : f.balls) {
-                balls.push_back(J{{"index", b.index},
-                                  {"launch", J::array({b.launchX, b.launchY, b.launchVx, b.launchVy})},
-                                  {"at", J::array({b.endX, b.endY})}});
+                J ball{{"index", b.index},
+                       {"launch", J::array({b.launchX, b.launchY, b.launchVx, b.launchVy})},
+                       {"at", J::array({b.endX, b.endY})}};
+                if (r.exact) {
+                    ball["draws"] = b.weight;
+                    ball["trace"] = traceCommand(layoutPath, b, r.frameCap);
+                }
+                balls.push_back(ball);
             }
             item["balls"] = balls;
         }
         findings.push_back(item);
     }
-    return J{{"layout", layoutPath}, {"balls", r.balls},     {"seed", r.seed},
-             {"frames", r.frameCap}, {"findings", findings}, {"seconds", r.seconds}};
+    J j{{"layout", layoutPath},
+        {"balls", r.balls},
+        {"seed", r.exact ? J(nullptr) : J(r.seed)},
+        {"frames", r.frameCap},
+        {"findings", findings},
+        {"seconds", r.seconds}};
+    j["exact"] = r.exact;
+    if (r.exact) {
+        j["flights"] = r.flights;
+        j["phases"] = J::array({r.firstPhase, r.lastPhase});
+    }
+    return j;
 }
 
 }  // namespace pel

@@ -11,8 +11,9 @@
 
 namespace pel {
 
-std::string compareText(const std::string& pathA, const std::string& pathB, uint64_t seed, const CompareRun& run);
-nlohmann::ordered_json compareJson(const std::string& pathA, const std::string& pathB, uint64_t seed,
+std::string compareText(const std::string& pathA, const std::string& pathB, const LaunchSet& set,
+                        const CompareRun& run);
+nlohmann::ordered_json compareJson(const std::string& pathA, const std::string& pathB, const LaunchSet& set,
                                    const CompareRun& run);
 
 }  // namespace pel

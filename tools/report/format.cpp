@@ -72,6 +72,18 @@ ShareText pointsText(double diff, double low, double high) {
             "[" + signedFixed(low * 100.0, d) + ", " + signedFixed(high * 100.0, d) + "]"};
 }
 
+int exactDecimals(double smallest) {
+    constexpr int kMost = 8;  // one draw in 38 million is 2.6e-6 points
+    int d = kExactDecimals;
+    while (d < kMost && smallest > 0.0 && fixed(smallest * 100.0, d).find_first_not_of("0.") == std::string::npos) ++d;
+    return d;
+}
+
+std::string exactPointsText(double diff, int decimals) {
+    if (diff == 0.0) return "0 pt";
+    return signedFixed(diff * 100.0, decimals) + " pt";
+}
+
 std::string groupedCount(int64_t n) {
     std::string digits = std::to_string(n < 0 ? -static_cast<uint64_t>(n) : static_cast<uint64_t>(n));
     std::string out;

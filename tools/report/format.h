@@ -30,6 +30,15 @@ ShareText shareText(double share, double low, double high);
 // never shows an end of zero: "[+0.004, +0.396]", not "[0.00, +0.40]".
 ShareText pointsText(double diff, double low, double high);
 
+// Exact figures have no interval to size their decimals by. A share shows kExactDecimals (a
+// millionth of the draws); a difference shows as many as make every non-zero one of a report
+// read as non-zero, at least kExactDecimals: exactDecimals(the smallest such |difference|).
+inline constexpr int kExactDecimals = 4;
+int exactDecimals(double smallestDifference);
+
+// A fraction as a signed difference in points with that many decimals: "+0.0123 pt", "0 pt".
+std::string exactPointsText(double diff, int decimals);
+
 // v with that many decimals; a value that rounds to zero carries no minus sign.
 std::string fixedText(double v, int decimals);
 

@@ -22,7 +22,8 @@ std::string phaseText(const StatsRun& run) {
     line("");
     TextTable table{{Align::Right, Align::Right, Align::Right, Align::Right, Align::Left, Align::Right, Align::Right,
                      Align::Right, Align::Left},
-                    {{"bin", "x from", "x to", "balls", "pocket", "count", "share", "95 % interval", ""}}};
+                    {{"bin", "x from", "x to", run.exact ? "draws" : "balls", "pocket", "count", "share",
+                      run.exact ? "" : "95 % interval", ""}}};
     bool normal = false;
     for (int b = 0; b < bins; ++b) {
         const StatsTotals& t = run.phases[static_cast<size_t>(b)];
@@ -36,8 +37,9 @@ std::string phaseText(const StatsRun& run) {
             if (t.balls == 0) {
                 row.insert(row.end(), {"0", "-"});
             } else {
-                std::vector<std::string> cells = pocketCells(t.visits[i], t.visitSquares[i], t.balls);
+                std::vector<std::string> cells = pocketCells(t.visits[i], t.visitSquares[i], t.balls, run.exact);
                 normal = normal || cells.back() == "normal";
+                if (run.exact) cells.resize(2);
                 row.insert(row.end(), cells.begin(), cells.end());
             }
             table.rows.push_back(row);
@@ -47,7 +49,7 @@ std::string phaseText(const StatsRun& run) {
         table.rows.push_back(none);
     }
     out += tableText(table);
-    line(methodLegend(normal));
+    if (!run.exact) line(methodLegend(normal));
     return out;
 }
 
@@ -63,7 +65,7 @@ nlohmann::ordered_json phaseJson(const StatsRun& run) {
                 pockets.push_back(J{{"count", 0}, {"share", nullptr}, {"ci95", nullptr}, {"interval", nullptr}});
                 continue;
             }
-            pockets.push_back(pocketJson(t.visits[i], t.visitSquares[i], t.balls));
+            pockets.push_back(pocketJson(t.visits[i], t.visitSquares[i], t.balls, "", run.exact));
         }
         out.push_back(J{{"bin", b},
                         {"x", J::array({binLeft(b, bins), binRight(b, bins)})},

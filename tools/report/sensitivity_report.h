@@ -10,7 +10,7 @@
 
 namespace pel {
 
-std::string sensitivityText(const std::string& layoutPath, uint64_t seed, const SensitivityRun& run);
-nlohmann::ordered_json sensitivityJson(const std::string& layoutPath, uint64_t seed, const SensitivityRun& run);
+std::string sensitivityText(const std::string& layoutPath, const LaunchSet& set, const SensitivityRun& run);
+nlohmann::ordered_json sensitivityJson(const std::string& layoutPath, const LaunchSet& set, const SensitivityRun& run);
 
 }  // namespace pel

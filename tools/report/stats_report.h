@@ -10,7 +10,7 @@
 
 namespace pel {
 
-std::string statsText(const std::string& layoutPath, uint64_t seed, const StatsRun& run);
-nlohmann::ordered_json statsJson(const std::string& layoutPath, uint64_t seed, const StatsRun& run);
+std::string statsText(const std::string& layoutPath, const LaunchSet& set, const StatsRun& run);
+nlohmann::ordered_json statsJson(const std::string& layoutPath, const LaunchSet& set, const StatsRun& run);
 
 }  // namespace pel

@@ -1,0 +1,151 @@
+// The flights layer: a launch set flown over a layout, and what each launch did kept for the
+// experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, the
+// watched places it came near). Every experiment flies through here, sampled or exact alike;
+// what differs between them is only what they ask to keep and which launches they fly.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "analysis/blocks.h"
+#include "analysis/launch_set.h"
+#include "analysis/totals.h"
+
+namespace pel {
+
+using Visits = std::array<int32_t, kPocketCount>;
+using SlotBits = std::array<uint64_t, (kNailSlots + 63) / 64>;
+
+inline bool hasSlot(const SlotBits& bits, int slot) {
+    return ((bits[static_cast<size_t>(slot / 64)] >> (slot % 64)) & 1) != 0;
+}
+inline void addSlot(SlotBits& bits, int slot) { bits[static_cast<size_t>(slot / 64)] |= uint64_t{1} << (slot % 64); }
+
+// What one launch did.
+struct LaunchOutcome {
+    Visits visits;   // finished visits, and one for a visit open at the removal
+    int32_t frames;  // stepped frames of the flight
+    uint32_t near;   // bit k: the flight came within contact of watched place k
+    bool stuck;
+};
+
+LaunchOutcome outcomeOf(const BallOutcome& ball, uint32_t near);
+
+// Where and how a launch left the shooter (its y is the shooter's).
+struct Launched {
+    double x, vx, vy;
+};
+
+// Every slot of layout standing at a centre that log names (a bounce names its nail by centre).
+SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout);
+
+struct Place {
+    int32_t x, y;
+};
+
+struct FlightsRequest {
+    const LaunchSet* launches;
+    NailTable layout;  // as read; each game culls it as its first frame would
+    int threads = 1;
+    int64_t frameCap = kStuckFrames;
+    bool heat = false;           // count where the centres were after every substep, weighted
+    int phaseBins = 0;           // > 0: totals per bin of launch position as well
+    bool keepOutcomes = false;   // each launch's LaunchOutcome
+    bool keepBounces = false;    // each launch's bounced slots
+    bool keepLaunched = false;   // each launch's Launched
+    std::vector<Place> watch;    // at most kMaxWatch places to note each launch's coming near
+    // Set: fly only these launches of the set (ascending); the figures are theirs alone.
+    const std::vector<uint64_t>* only = nullptr;
+    const std::atomic<bool>* cancel = nullptr;  // true: stop after the blocks under way
+    // The flights themselves look at cancel (every kCancelFrames frames), not only the blocks.
+    bool cancelInFlight = false;
+    uint64_t block = kBallsPerBlock;
+    // Set: called on each thread that flies, before its first flight (a lower priority, say).
+    void (*threadStart)() = nullptr;
+    std::atomic<uint64_t>* done = nullptr;   // launches flown so far, for a progress bar
+};
+
+struct Flights {
+    Tally tally;                          // every launch flown, weighted: totals, heat, stuck
+    std::vector<StatsTotals> phases;      // per bin of launch position, when asked for
+    std::vector<LaunchOutcome> outcomes;  // kept: one per launch flown, in the order flown
+    std::vector<SlotBits> bounced;        // kept: one per launch flown
+    std::vector<Launched> launched;       // kept: one per launch flown
+    uint64_t flights;                     // launches flown
+    int threads;
+    double seconds;  // wall-clock time of the flights alone
+    bool cancelled;  // stopped early: the figures cover only the blocks done
+};
+
+// Flies the request's launches on its threads. Unless cancelled, everything but the time and
+// the threads depends only on the layout, the launches and the frame cap.
+Flights flyLaunches(const FlightsRequest& request, const RunProgress& progress = {});
+
+// The launch index of position k of a request's flights.
+inline uint64_t launchAt(const FlightsRequest& r, uint64_t k) { return r.only != nullptr ? (*r.only)[k] : k; }
+
+// A layout that differs from another in a nail or a few, and the launches to fly over it (their
+// indices in the set, ascending).
+struct Variant {
+    NailTable layout;
+    std::vector<uint32_t> launches;
+};
+
+// Flies every variant's launches over its layout, in blocks of one variant at a time handed to
+// whichever thread is free; visit(worker, variant, k, outcome) gets the flight of launch
+// variants[variant].launches[k] on the worker's own thread. A Worker has a Flyer named flyer;
+// make() builds one per thread. A block's visits may stop early: visit returns false when the
+// rest of that variant's flights in the block need not fly.
+template <typename Worker, typename Make, typename Visit>
+WorkersRun<Worker> flyVariants(const LaunchSet& set, const std::vector<Variant>& variants, int threads,
+                               int64_t frameCap, const std::atomic<bool>* cancel, Make make, Visit visit,
+                               const RunProgress& progress = {}) {
+    struct Task {
+        size_t variant;
+        size_t first, last;
+    };
+    std::vector<Task> tasks;
+    for (size_t v = 0; v < variants.size(); ++v) {
+        const size_t n = variants[v].launches.size();
+        for (size_t at = 0; at < n; at += kBallsPerBlock) tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
+    }
+    auto run = [&](Worker& w, uint64_t from, uint64_t to) {
+        uint64_t flown = 0;
+        for (uint64_t t = from; t < to; ++t) {
+            const Task& task = tasks[t];
+            const Variant& variant = variants[task.variant];
+            for (size_t k = task.first; k < task.last; ++k) {
+                const uint64_t i = variant.launches[k];
+                BallOutcome b = flyLaunch(w.flyer, variant.layout, set, i, frameCap);
+                if (!visit(w, task.variant, k, b)) break;
+            }
+            flown += task.last - task.first;
+        }
+        return flown;
+    };
+    return runWorkers<Worker>(BlockPlan{tasks.size(), 1, threads, cancel}, make, run, progress);
+}
+
+// How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
+// flight can change there only if it bounced off one of them), and the places where a nail
+// stands in B that did not stand in that slot in A (a flight can change there only if it came
+// within contact of one of them).
+struct LayoutChange {
+    SlotBits removed;
+    std::vector<Place> added;
+};
+LayoutChange layoutChange(const NailTable& a, const NailTable& b);
+
+// Whether a launch flown over A with these bounces and near bits (watching change.added) can fly
+// otherwise over B. A flight is the same over B as over A up to the first substep at which the
+// two tables answer its nail test differently, and they can differ only where a changed slot
+// touches: if it never bounced off a removed slot (the collision resolves only the touching
+// nail in the highest slot, so a touching nail that lost changes nothing when it goes) and never
+// came within contact of an added place, every substep resolves the same nail, and the flight is
+// the same to the last bit.
+bool mayChange(const LayoutChange& change, const SlotBits& bounced, uint32_t near);
+
+}  // namespace pel
