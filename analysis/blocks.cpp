@@ -1,12 +1,18 @@
 // Threads take the next block from one atomic counter, so a slow block never holds up the
-// others; the calling thread only waits, reporting progress while it does.
+// others; the calling thread only waits, reporting progress while it does. In a run shared among
+// ranks the threads take their blocks from a queue that the calling thread keeps filled from
+// the dealer, which hands out blocks to whichever rank has room for more: ranks whose flights
+// happen to be long take fewer blocks, so that all finish close together.
 #include "analysis/blocks.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
+
+#include "analysis/ranks.h"
 
 namespace pel {
 
@@ -14,7 +20,97 @@ namespace {
 
 constexpr auto kProgressEvery = std::chrono::milliseconds(200);
 
+// How often the calling thread of a shared run looks for the dealer's messages: short next to
+// a block's flights, long next to one look.
+constexpr auto kDealPoll = std::chrono::microseconds(500);
+
 uint64_t blockSize(const BlockPlan& plan) { return std::max<uint64_t>(1, plan.block); }
+
+BlockRun runDealtBlocks(const BlockPlan& plan, const BlockFn& run, const RunProgress& progress) {
+    BlockRun out{};
+    const uint64_t block = blockSize(plan);
+    const uint64_t blocks = (plan.items + block - 1) / block;
+    out.threads = blockThreads(plan);
+    std::unique_ptr<BlockDealer> dealer = ranks().deal(blocks, out.threads);
+    // More is asked for while fewer than two blocks per thread wait, so that a thread seldom
+    // finds none while an ask is under way.
+    const uint64_t lowWater = 2 * static_cast<uint64_t>(out.threads);
+    std::mutex m;
+    std::condition_variable work;
+    std::condition_variable changed;
+    std::deque<BlockSpan> queue;
+    uint64_t queued = 0;
+    bool over = false;
+    int running = out.threads;
+    std::atomic<uint64_t> done{0};
+    std::atomic<bool> stopped{false};
+    auto cancelled = [&] { return plan.cancel != nullptr && plan.cancel->load(); };
+
+    auto begin = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(out.threads));
+    for (int t = 0; t < out.threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (;;) {
+                uint64_t b = 0;
+                {
+                    std::unique_lock<std::mutex> lock(m);
+                    work.wait(lock, [&] { return queued > 0 || over; });
+                    if (queued == 0) break;
+                    BlockSpan& front = queue.front();
+                    b = front.first++;
+                    if (front.first == front.last) queue.pop_front();
+                    --queued;
+                }
+                changed.notify_one();
+                // The blocks still queued on this rank never run: the run is cut short.
+                if (cancelled()) {
+                    stopped = true;
+                    break;
+                }
+                done.fetch_add(run(t, b * block, std::min(plan.items, (b + 1) * block)));
+            }
+            std::lock_guard<std::mutex> lock(m);
+            --running;
+            changed.notify_all();
+        });
+    }
+    {
+        std::vector<BlockSpan> got;
+        auto shown = begin;
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            const bool quit = cancelled();
+            const bool want = !quit && queued < lowWater;
+            bool nowOver = over;
+            lock.unlock();
+            got.clear();
+            dealer->poll(want, quit, done.load(), got, nowOver);
+            const bool settled = dealer->settled();
+            if (progress && std::chrono::steady_clock::now() - shown >= kProgressEvery) {
+                shown = std::chrono::steady_clock::now();
+                progress(dealer->workDone(done.load()), elapsed());
+            }
+            lock.lock();
+            for (const BlockSpan& s : got) {
+                if (s.last <= s.first) continue;
+                queue.push_back(s);
+                queued += s.last - s.first;
+            }
+            if (!got.empty() || nowOver != over) {
+                over = nowOver;
+                work.notify_all();
+            }
+            if (over && running == 0 && settled) break;
+            changed.wait_for(lock, kDealPoll);
+        }
+    }
+    for (std::thread& t : threads) t.join();
+    out.seconds = elapsed();
+    out.cancelled = stopped.load();
+    return out;
+}
 
 }  // namespace
 
@@ -30,6 +126,7 @@ int allCores() {
 }
 
 BlockRun runBlocks(const BlockPlan& plan, const BlockFn& run, const RunProgress& progress) {
+    if (plan.shared && ranks().count() > 1) return runDealtBlocks(plan, run, progress);
     BlockRun out{};
     const uint64_t block = blockSize(plan);
     out.threads = blockThreads(plan);

@@ -1,7 +1,8 @@
 // The block runner: items 0 .. items - 1 handed out to threads in blocks, each block to
 // whichever thread is free, with one worker record per thread. Whatever the work sums must be
 // summed in a way that the order of blocks cannot show; then the results depend only on the
-// items, never on the thread count.
+// items, never on the thread count. A shared run deals its blocks out among the ranks as well
+// (analysis/ranks.h): each rank's threads run only the blocks dealt to it.
 #pragma once
 
 #include <atomic>
@@ -25,12 +26,16 @@ struct BlockPlan {
     // Set: read before every block; once it is true no further block starts and the run ends
     // as soon as the blocks under way are done.
     const std::atomic<bool>* cancel = nullptr;
+    // Shared among the ranks: every rank calls the run, and each runs the blocks dealt to it.
+    // What the blocks did is then on the rank that ran them; the caller brings it together (the
+    // flights layer does, for every experiment).
+    bool shared = false;
 };
 
 struct BlockRun {
-    int threads;     // threads that ran: at most one per block
+    int threads;     // threads that ran: at most one per block (of this rank)
     double seconds;  // wall-clock time from the first block to the last
-    bool cancelled;  // some block never ran: the cancel flag stopped the run
+    bool cancelled;  // some block never ran (on this rank): the cancel flag stopped the run
 };
 
 // The threads a plan runs on: as asked, at most one per block, at least one.

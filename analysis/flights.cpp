@@ -1,9 +1,12 @@
 // Each worker sums its own launches and writes the kept records of each launch to that launch's
 // own entry: every entry has one writer, so the threads share nothing but the block counter, and
-// the sums are integers, the same in any order.
+// the sums are integers, the same in any order. Across ranks likewise: each rank's sums are
+// added on every rank, and its kept records are copied into their launches' entries, so that
+// the figures and the records are in launch order whichever rank flew what.
 #include "analysis/flights.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "analysis/phases.h"
@@ -40,6 +43,57 @@ SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout) {
     return bits;
 }
 
+namespace {
+
+// What the other ranks flew, brought to this one: whole-number sums added, stuck balls put
+// together (in launch order once sorted), the kept records of the launches they flew (mine:
+// the spans of launch positions this rank flew) copied into place, and the heat counts summed.
+void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<BlockSpan>& mine) {
+    Ranks& all = ranks();
+    std::string bytes;
+    putPlain(bytes, static_cast<uint8_t>(run.cancelled));
+    putPlain(bytes, run.tally.totals);
+    putPlain(bytes, run.phases);
+    putPlain(bytes, run.tally.stuckBalls);
+    putPlain(bytes, mine);
+    for (const BlockSpan& s : mine) {
+        const uint64_t n = s.last - s.first;
+        if (req.keepOutcomes) putPlain(bytes, run.outcomes.data() + s.first, n);
+        if (req.keepBounces) putPlain(bytes, run.bounced.data() + s.first, n);
+        if (req.keepLaunched) putPlain(bytes, run.launched.data() + s.first, n);
+    }
+    std::vector<std::string> every = all.gather(bytes);
+    bytes = {};
+    for (size_t r = 0; r < every.size(); ++r) {
+        if (static_cast<int>(r) == all.self()) continue;
+        PlainReader in{every[r]};
+        uint8_t cut = 0;
+        StatsTotals totals{};
+        std::vector<StatsTotals> phases;
+        std::vector<StuckBall> stuck;
+        std::vector<BlockSpan> spans;
+        in.take(cut);
+        in.take(totals);
+        in.take(phases);
+        in.take(stuck);
+        in.take(spans);
+        run.cancelled = run.cancelled || cut != 0;
+        addTotals(run.tally.totals, totals);
+        for (size_t b = 0; b < run.phases.size(); ++b) addTotals(run.phases[b], phases[b]);
+        run.tally.stuckBalls.insert(run.tally.stuckBalls.end(), stuck.begin(), stuck.end());
+        for (const BlockSpan& s : spans) {
+            const uint64_t n = s.last - s.first;
+            if (req.keepOutcomes) in.take(run.outcomes.data() + s.first, n);
+            if (req.keepBounces) in.take(run.bounced.data() + s.first, n);
+            if (req.keepLaunched) in.take(run.launched.data() + s.first, n);
+        }
+        every[r] = {};
+    }
+    if (!run.tally.heat.empty()) all.sum(run.tally.heat.data(), run.tally.heat.size());
+}
+
+}  // namespace
+
 Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     const LaunchSet& set = *req.launches;
     const uint64_t count = req.only != nullptr ? req.only->size() : set.size();
@@ -57,10 +111,11 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         std::vector<StatsTotals> phases;
         std::unique_ptr<BounceLog> log;
         std::unique_ptr<WatchList> watch;
+        std::vector<BlockSpan> flown;  // the launch positions this worker flew
         bool started = false;
     };
     auto make = [&] {
-        Worker w{Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr};
+        Worker w{Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr, {}};
         if (req.keepBounces) {
             w.log = std::make_unique<BounceLog>();
             w.flyer.bounces = w.log.get();
@@ -89,10 +144,12 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             if (req.keepLaunched) run.launched[k] = Launched{b.launchX, b.launchVx, b.launchVy};
         }
         if (req.done != nullptr) req.done->fetch_add(last - first);
+        w.flown.push_back(BlockSpan{first, last});
         return last - first;
     };
+    auto begin = std::chrono::steady_clock::now();
     WorkersRun<Worker> crew =
-        runWorkers<Worker>(BlockPlan{count, req.block, req.threads, req.cancel}, make, fly, progress);
+        runWorkers<Worker>(BlockPlan{count, req.block, req.threads, req.cancel, true}, make, fly, progress);
 
     run.threads = crew.ran.threads;
     run.seconds = crew.ran.seconds;
@@ -102,9 +159,15 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     run.flights = count;
     run.tally = newTally(req.heat);
     run.phases.assign(bins, StatsTotals{});
+    std::vector<BlockSpan> mine;
     for (const Worker& w : crew.workers) {
         addTally(run.tally, w.tally);
         for (size_t b = 0; b < bins; ++b) addTotals(run.phases[b], w.phases[b]);
+        mine.insert(mine.end(), w.flown.begin(), w.flown.end());
+    }
+    if (ranks().count() > 1) {
+        shareFlights(run, req, mine);
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
     sortStuckBalls(run.tally);
     return run;

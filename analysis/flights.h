@@ -1,17 +1,21 @@
 // The flights layer: a launch set flown over a layout, and what each launch did kept for the
 // experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, the
 // watched places it came near). Every experiment flies through here, sampled or exact alike;
-// what differs between them is only what they ask to keep and which launches they fly.
+// what differs between them is only what they ask to keep and which launches they fly. Its runs
+// are shared among the process's ranks (analysis/ranks.h): every rank gets back the whole run's
+// figures and kept records, the same as one rank alone would get.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "analysis/blocks.h"
 #include "analysis/launch_set.h"
+#include "analysis/ranks.h"
 #include "analysis/totals.h"
 
 namespace pel {
@@ -51,12 +55,12 @@ struct FlightsRequest {
     NailTable layout;  // as read; each game culls it as its first frame would
     int threads = 1;
     int64_t frameCap = kStuckFrames;
-    bool heat = false;           // count where the centres were after every substep, weighted
-    int phaseBins = 0;           // > 0: totals per bin of launch position as well
-    bool keepOutcomes = false;   // each launch's LaunchOutcome
-    bool keepBounces = false;    // each launch's bounced slots
-    bool keepLaunched = false;   // each launch's Launched
-    std::vector<Place> watch;    // at most kMaxWatch places to note each launch's coming near
+    bool heat = false;          // count where the centres were after every substep, weighted
+    int phaseBins = 0;          // > 0: totals per bin of launch position as well
+    bool keepOutcomes = false;  // each launch's LaunchOutcome
+    bool keepBounces = false;   // each launch's bounced slots
+    bool keepLaunched = false;  // each launch's Launched
+    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
     const std::atomic<bool>* cancel = nullptr;  // true: stop after the blocks under way
@@ -65,7 +69,7 @@ struct FlightsRequest {
     uint64_t block = kBallsPerBlock;
     // Set: called on each thread that flies, before its first flight (a lower priority, say).
     void (*threadStart)() = nullptr;
-    std::atomic<uint64_t>* done = nullptr;   // launches flown so far, for a progress bar
+    std::atomic<uint64_t>* done = nullptr;  // launches flown so far, for a progress bar
 };
 
 struct Flights {
@@ -75,13 +79,13 @@ struct Flights {
     std::vector<SlotBits> bounced;        // kept: one per launch flown
     std::vector<Launched> launched;       // kept: one per launch flown
     uint64_t flights;                     // launches flown
-    int threads;
-    double seconds;  // wall-clock time of the flights alone
-    bool cancelled;  // stopped early: the figures cover only the blocks done
+    int threads;                          // of this rank
+    double seconds;                       // wall-clock time of the flights alone (and of bringing the ranks' together)
+    bool cancelled;                       // stopped early: the figures cover only the blocks done
 };
 
-// Flies the request's launches on its threads. Unless cancelled, everything but the time and
-// the threads depends only on the layout, the launches and the frame cap.
+// Flies the request's launches on its threads (and ranks). Unless cancelled, everything but the
+// time and the threads depends only on the layout, the launches and the frame cap.
 Flights flyLaunches(const FlightsRequest& request, const RunProgress& progress = {});
 
 // The launch index of position k of a request's flights.
@@ -94,23 +98,60 @@ struct Variant {
     std::vector<uint32_t> launches;
 };
 
+// What a run of variants adds up: one Sums per thread that flew, on every rank the Sums of all
+// the ranks' threads, for the caller to add together. Sums travels between ranks as bytes: a
+// plain record of whole numbers, or a vector of them.
+template <typename Sums>
+struct VariantsRun {
+    std::vector<Sums> sums;
+    BlockRun ran;  // this rank's threads and time; cancelled: on any rank
+};
+
+// Each rank's sums, and whether it was cut short, brought to every rank in rank order.
+template <typename Sums>
+void shareSums(std::vector<Sums>& sums, bool& cancelled) {
+    Ranks& all = ranks();
+    if (all.count() == 1) return;
+    std::string bytes;
+    putPlain(bytes, static_cast<uint8_t>(cancelled));
+    putPlain(bytes, static_cast<uint64_t>(sums.size()));
+    for (const Sums& s : sums) putPlain(bytes, s);
+    std::vector<std::string> every = all.gather(bytes);
+    sums.clear();
+    for (std::string& from : every) {
+        PlainReader in{from};
+        uint8_t cut = 0;
+        uint64_t n = 0;
+        in.take(cut);
+        in.take(n);
+        cancelled = cancelled || cut != 0;
+        for (uint64_t k = 0; k < n; ++k) in.take(sums.emplace_back());
+        from = {};
+    }
+}
+
 // Flies every variant's launches over its layout, in blocks of one variant at a time handed to
-// whichever thread is free; visit(worker, variant, k, outcome) gets the flight of launch
-// variants[variant].launches[k] on the worker's own thread. A Worker has a Flyer named flyer;
-// make() builds one per thread. A block's visits may stop early: visit returns false when the
-// rest of that variant's flights in the block need not fly.
-template <typename Worker, typename Make, typename Visit>
-WorkersRun<Worker> flyVariants(const LaunchSet& set, const std::vector<Variant>& variants, int threads,
-                               int64_t frameCap, const std::atomic<bool>* cancel, Make make, Visit visit,
-                               const RunProgress& progress = {}) {
+// whichever thread (of whichever rank) is free; visit(sums, variant, k, outcome) gets the
+// flight of launch variants[variant].launches[k] with the sums of the thread that flew it;
+// make() builds one Sums per thread. A block's visits may stop early: visit returns false when
+// the rest of that variant's flights in the block need not fly.
+template <typename Sums, typename Make, typename Visit>
+VariantsRun<Sums> flyVariants(const LaunchSet& set, const std::vector<Variant>& variants, int threads, int64_t frameCap,
+                              const std::atomic<bool>* cancel, Make make, Visit visit,
+                              const RunProgress& progress = {}) {
     struct Task {
         size_t variant;
         size_t first, last;
     };
+    struct Worker {
+        Flyer flyer;
+        Sums sums;
+    };
     std::vector<Task> tasks;
     for (size_t v = 0; v < variants.size(); ++v) {
         const size_t n = variants[v].launches.size();
-        for (size_t at = 0; at < n; at += kBallsPerBlock) tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
+        for (size_t at = 0; at < n; at += kBallsPerBlock)
+            tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
     }
     auto run = [&](Worker& w, uint64_t from, uint64_t to) {
         uint64_t flown = 0;
@@ -120,13 +161,25 @@ WorkersRun<Worker> flyVariants(const LaunchSet& set, const std::vector<Variant>&
             for (size_t k = task.first; k < task.last; ++k) {
                 const uint64_t i = variant.launches[k];
                 BallOutcome b = flyLaunch(w.flyer, variant.layout, set, i, frameCap);
-                if (!visit(w, task.variant, k, b)) break;
+                if (!visit(w.sums, task.variant, k, b)) break;
             }
             flown += task.last - task.first;
         }
         return flown;
     };
-    return runWorkers<Worker>(BlockPlan{tasks.size(), 1, threads, cancel}, make, run, progress);
+    auto begin = std::chrono::steady_clock::now();
+    WorkersRun<Worker> crew = runWorkers<Worker>(
+        BlockPlan{tasks.size(), 1, threads, cancel, true},
+        [&] {
+            return Worker{Flyer{}, make()};
+        },
+        run, progress);
+    VariantsRun<Sums> out;
+    out.ran = crew.ran;
+    for (Worker& w : crew.workers) out.sums.push_back(std::move(w.sums));
+    shareSums(out.sums, out.ran.cancelled);
+    out.ran.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return out;
 }
 
 // How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a

@@ -86,28 +86,25 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     uint64_t flights = 0;
     for (const Variant& v : variants) flights += v.launches.size();
 
-    struct Worker {
-        Flyer flyer;
-        std::vector<NailEffect> sums;
-    };
-    auto make = [&] { return Worker{Flyer{}, std::vector<NailEffect>(run.nails.size(), NailEffect{})}; };
-    auto visit = [&](Worker& w, size_t v, size_t k, const BallOutcome& b) {
+    using Sums = std::vector<NailEffect>;
+    auto make = [&] { return Sums(run.nails.size(), NailEffect{}); };
+    auto visit = [&](Sums& sums, size_t v, size_t k, const BallOutcome& b) {
         const uint64_t i = variants[v].launches[k];
-        NailEffect& sum = w.sums[v];
+        NailEffect& sum = sums[v];
         if (addPairedVisits(sum.diff, base.outcomes[i].visits.data(), b.visits, set.weight(i)))
             sum.changed += set.weight(i);
         return true;
     };
     RunProgress secondProgress;
     if (progress) secondProgress = [&](uint64_t done, double s) { progress(1, done, flights, s); };
-    WorkersRun<Worker> second =
-        flyVariants<Worker>(set, variants, req.threads, kStuckFrames, req.cancel, make, visit, secondProgress);
+    VariantsRun<Sums> second =
+        flyVariants<Sums>(set, variants, req.threads, kStuckFrames, req.cancel, make, visit, secondProgress);
 
-    for (const Worker& w : second.workers) {
-        for (size_t k = 0; k < w.sums.size(); ++k) {
+    for (const Sums& sums : second.sums) {
+        for (size_t k = 0; k < sums.size(); ++k) {
             NailEffect& e = run.nails[k];
-            addDifferences(e.diff, w.sums[k].diff);
-            e.changed += w.sums[k].changed;
+            addDifferences(e.diff, sums[k].diff);
+            e.changed += sums[k].changed;
         }
     }
     for (NailEffect& e : run.nails) e.pocket = topPocket(e);

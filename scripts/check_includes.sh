@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The direction of includes: a folder includes only itself and the folders below it, in the order
-# core < board < sim < render < platform < app < analysis < live < window < tools; of render/, platform/ includes
+# core < board < sim < render < platform < app < analysis < live < window < tools < cluster; of render/, platform/ includes
 # only the canvas interface. Nothing outside platform/ includes SDL (or fontconfig), not even
 # through a platform header that does. With the path of the built core library, also checks that
 # it calls nothing of SDL's. Usage: check_includes.sh [SOURCE_DIR] [LIBPEL_CORE]
@@ -12,7 +12,7 @@ cd "$src" || exit 2
 mapfile -t files < <(find . -path ./.git -prune -o -path './build*' -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) \
   -print | sed 's|^\./||' | sort)
 
-report=$(awk -v layers="core board sim render platform app analysis live window tools" '
+report=$(awk -v layers="core board sim render platform app analysis live window tools cluster" '
   BEGIN {
     n = split(layers, names, " ")
     for (i = 1; i <= n; i++) rank[names[i]] = i

@@ -30,8 +30,7 @@ int check(const Options& o) {
     if (set.complete) req.launches = &set;
     // As read: the culling would hide the slots that check is meant to find.
     std::string why;
-    if (!loadNails(req.raw, o.layout.c_str(), why))
-        return usageError("--layout: cannot read '" + o.layout + "': " + why);
+    if (!loadSharedNails(o.layout, req.raw, why)) return usageError("--layout: cannot read '" + o.layout + "': " + why);
     req.balls = o.balls;
     req.threads = o.threads;
     req.frameCap = o.frames;
@@ -39,7 +38,7 @@ int check(const Options& o) {
     Progress progress = terminalProgress(set.size(), set.complete ? "launches" : "balls");
     CheckReport report = runCheck(req, progress.show);
     endProgress(progress);
-    std::string text = o.json ? checkJson(o.layout, report).dump() + "\n" : checkText(o.layout, report);
+    std::string text = o.json ? jsonReport(checkJson(o.layout, report)) : checkText(o.layout, report);
     if (!printReport(text)) return 1;
     return report.findings.empty() ? 0 : 1;
 }

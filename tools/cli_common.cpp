@@ -1,6 +1,8 @@
 // What every sub-command of pelmora-sim shares: reading a --layout, a --seed, the default
 // thread count, the progress line on a terminal, a picture's failure and the printing of the
-// report.
+// report. On many ranks, rank 0 alone reads, looks at the file system and prints, and hands the
+// other ranks what it found, so that every rank takes the same way through the command and a
+// bad input gives one message, and the same exit status on every rank.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,20 +14,57 @@
 #include <cstring>
 
 #include "analysis/blocks.h"
+#include "analysis/ranks.h"
 #include "board/layout_file.h"
 #include "tools/commands.h"
 
 namespace pel {
 
+namespace {
+
+// Rank 0's verdict and its reason, on every rank.
+bool shareVerdict(bool ok, std::string& why) {
+    std::string bytes;
+    if (ownsOutputs()) bytes = std::string(ok ? "1" : "0") + why;
+    ranks().broadcast(bytes);
+    why = bytes.substr(1);
+    return bytes[0] == '1';
+}
+
+}  // namespace
+
+bool ownsOutputs() { return ranks().self() == 0; }
+
+bool aloneOnRankZero() {
+    if (!ownsOutputs()) return false;
+    setRanks(nullptr);
+    return true;
+}
+
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "pelmora-sim: %s\n", message.c_str());
+    if (ownsOutputs()) std::fprintf(stderr, "pelmora-sim: %s\n", message.c_str());
     return 2;
 }
 
+bool loadSharedNails(const std::string& path, NailTable& table, std::string& why) {
+    table = NailTable{};
+    if (ranks().count() == 1) return loadNails(table, path.c_str(), why);
+    bool ok = ownsOutputs() && loadNails(table, path.c_str(), why);
+    if (!shareVerdict(ok, why)) return false;
+    std::string slots;
+    if (ownsOutputs()) putPlain(slots, table.slot, kNailSlots);
+    ranks().broadcast(slots);
+    if (!ownsOutputs()) {
+        PlainReader in{slots};
+        in.take(table.slot, kNailSlots);
+        touchNails(table);
+    }
+    return true;
+}
+
 bool readLayoutOption(const std::string& path, NailTable& layout, const char* flag) {
-    layout = NailTable{};
     std::string why;
-    if (!loadNails(layout, path.c_str(), why)) {
+    if (!loadSharedNails(path, layout, why)) {
         usageError(std::string(flag) + ": cannot read '" + path + "': " + why);
         return false;
     }
@@ -41,7 +80,9 @@ bool readSeedOption(const std::string& text, uint64_t& seed) {
     return false;
 }
 
-bool outWritable(const std::string& path, std::string& why) {
+namespace {
+
+bool outWritableHere(const std::string& path, std::string& why) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -63,8 +104,15 @@ bool outWritable(const std::string& path, std::string& why) {
     return true;
 }
 
+}  // namespace
+
+bool outWritable(const std::string& path, std::string& why) {
+    if (ranks().count() == 1) return outWritableHere(path, why);
+    return shareVerdict(ownsOutputs() && outWritableHere(path, why), why);
+}
+
 int unwritable(const char* flag, const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "pelmora-sim: %s: '%s' %s\n", flag, path.c_str(), why.c_str());
+    if (ownsOutputs()) std::fprintf(stderr, "pelmora-sim: %s: '%s' %s\n", flag, path.c_str(), why.c_str());
     return 1;
 }
 
@@ -111,8 +159,8 @@ bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string
                  rb.ptr == text + o.phases.size() && dots > 0 && first <= a && a <= b && b <= last;
         }
         if (!ok) {
-            usageError("--phases: expected A..B with " + std::to_string(first) + " <= A <= B <= " +
-                       std::to_string(last) + ", got '" + o.phases + "'");
+            usageError("--phases: expected A..B with " + std::to_string(first) +
+                       " <= A <= B <= " + std::to_string(last) + ", got '" + o.phases + "'");
             return false;
         }
         first = a;
@@ -122,7 +170,7 @@ bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string
     return true;
 }
 
-int defaultThreads() { return std::min(allCores(), kMaxThreads); }
+int defaultThreads() { return std::min(ranks().cores(), kMaxThreads); }
 
 // One line on the terminal, rewritten in place: work done, rate, time left.
 void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds, const char* stage) {
@@ -139,7 +187,7 @@ void showProgressLine(uint64_t done, uint64_t total, const char* unit, double se
 }
 
 Progress terminalProgress(uint64_t total, const char* unit) {
-    Progress p{{}, ::isatty(STDERR_FILENO) == 1};
+    Progress p{{}, ownsOutputs() && ::isatty(STDERR_FILENO) == 1};
     if (p.terminal)
         p.show = [total, unit](uint64_t done, double seconds) { showProgressLine(done, total, unit, seconds); };
     return p;
@@ -150,15 +198,21 @@ void endProgress(const Progress& progress) {
 }
 
 int pictureStatus(bool written, const char* flag, const std::string& error) {
-    if (written) return 0;
+    if (written || !ownsOutputs()) return 0;
     std::fprintf(stderr, "pelmora-sim: %s: %s\n", flag, error.c_str());
     return 1;
+}
+
+std::string jsonReport(nlohmann::ordered_json report) {
+    report["ranks"] = ranks().count();
+    return report.dump() + "\n";
 }
 
 // stdout is whatever the shell made it; a report redirected into a file is written there as it
 // goes and cannot be made whole-or-nothing from here. What can be done is to notice a failed
 // write (a full disk, /dev/full) and say so instead of exiting 0.
 bool printReport(const std::string& text) {
+    if (!ownsOutputs()) return true;
     errno = 0;
     bool written = std::fputs(text.c_str(), stdout) >= 0;
     written = std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0;

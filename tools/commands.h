@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "analysis/launch_set.h"
@@ -13,6 +14,20 @@
 namespace pel {
 
 using Command = std::function<int()>;
+
+// The whole program: the options parsed and the sub-command run; returns the exit status. On
+// many ranks (analysis/ranks.h) every rank runs it with the same arguments.
+int simMain(int argc, char** argv);
+
+// Whether this rank is the one that reads the inputs, writes every output and prints: rank 0.
+bool ownsOutputs();
+// For the sub-commands that run on rank 0 alone (trace, replay): true on rank 0, which from then
+// on runs as one rank alone; false on the others, which have nothing to do (the program gives
+// them rank 0's exit status at the end).
+bool aloneOnRankZero();
+// A layout file read by the game's own reader on rank 0 and handed to every rank, as read (not
+// culled). false with why (the same on every rank) when rank 0 could not read it.
+bool loadSharedNails(const std::string& path, NailTable& table, std::string& why);
 
 void addTraceCommand(CLI::App& app, Command& run);
 void addReplayCommand(CLI::App& app, Command& run);
@@ -50,6 +65,10 @@ void showProgressLine(uint64_t done, uint64_t total, const char* unit, double se
 // exit status 1, and the report is printed all the same. 0 when written.
 int pictureStatus(bool written, const char* flag, const std::string& error);
 
+// A command's JSON report as printed: the object with the ranks its runs were shared among
+// (1 for pelmora-sim) as its last member, and a line end.
+std::string jsonReport(nlohmann::ordered_json report);
+
 // Prints the report (text or JSON) on stdout; false when it could not be written.
 bool printReport(const std::string& text);
 
@@ -58,6 +77,7 @@ int usageError(const std::string& message);
 
 // What replaceFile will need to write path: a writable directory for its temporary file, or,
 // for a device or a FIFO, which are written in place, the file itself. false with why otherwise.
+// Looked at by rank 0, which writes it; every rank gets its answer.
 bool outWritable(const std::string& path, std::string& why);
 
 // An output file that cannot be written, found before the run: the message naming the flag and

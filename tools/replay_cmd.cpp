@@ -28,6 +28,7 @@ std::string absolute(const std::string& path) {
 constexpr size_t kMaxScriptBytes = size_t{4} << 20;
 
 int replay(const std::string& scriptPath, const std::string& dir, const std::string& pngOption) {
+    if (!aloneOnRankZero()) return 0;
     std::string text;
     std::string why;
     if (!readWholeInput(scriptPath.c_str(), kMaxScriptBytes, text, why))

@@ -50,9 +50,9 @@ int sensitivity(const Options& o) {
 
     int status = 0;
     std::string error;
-    if (!o.png.empty()) status = pictureStatus(writeSensitivityPicture(run, o.png, error), "--png", error);
-    std::string report =
-        o.json ? sensitivityJson(o.layout, set, run).dump() + "\n" : sensitivityText(o.layout, set, run);
+    if (!o.png.empty() && ownsOutputs())
+        status = pictureStatus(writeSensitivityPicture(run, o.png, error), "--png", error);
+    std::string report = o.json ? jsonReport(sensitivityJson(o.layout, set, run)) : sensitivityText(o.layout, set, run);
     return printReport(report) ? status : 1;
 }
 

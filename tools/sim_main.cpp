@@ -1,5 +1,6 @@
 // pelmora-sim: the board without a window. trace one ball, replay a session, measure a layout,
-// compare two, find the nails that matter, check a layout for what a designer should know.
+// compare two, find the nails that matter, check a layout for what a designer should know. The
+// program itself, which pelmora-sim and pelmora-sim-mpi both run (main.cpp is pelmora-sim's).
 #include <csignal>
 #include <cstdio>
 
@@ -44,7 +45,7 @@ constexpr Example kExamples[] = {
 };
 }  // namespace
 
-int main(int argc, char** argv) {
+int pel::simMain(int argc, char** argv) {
     // Past the file size limit a write then fails with EFBIG, which every writer reports and
     // survives with the old file intact, instead of the signal killing the program mid-write.
     std::signal(SIGXFSZ, SIG_IGN);

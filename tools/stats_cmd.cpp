@@ -67,16 +67,17 @@ int compareStats(const Options& o, const LaunchSet& set, const NailTable& a) {
     CompareRun run = runCompare(req, progress);
     endProgress(line);
 
+    // Written by rank 0 alone, once every rank's flights are in.
     int status = 0;
-    if (req.heatmap) {
+    if (req.heatmap && ownsOutputs()) {
         std::string error;
         status =
             pictureStatus(writeDiffHeatmap(run.a.heat, run.b.heat, req.a, req.b, o.heatmap, error), "--heatmap", error);
     }
-    if (!o.launches.empty())
+    if (!o.launches.empty() && ownsOutputs())
         status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomesA, &run.outcomesB));
-    std::string report = o.json ? compareJson(o.layout, o.compare, set, run).dump() + "\n"
-                                : compareText(o.layout, o.compare, set, run);
+    std::string report =
+        o.json ? jsonReport(compareJson(o.layout, o.compare, set, run)) : compareText(o.layout, o.compare, set, run);
     return printReport(report) ? status : 1;
 }
 
@@ -102,17 +103,21 @@ int stats(const Options& o) {
     StatsRun run = runStats(req, progress.show);
     endProgress(progress);
 
+    // Written by rank 0 alone, once every rank's flights are in.
     int status = 0;
     std::string error;
-    if (req.heatmap)
+    const bool writes = ownsOutputs();
+    if (req.heatmap && writes)
         status |= pictureStatus(writeHeatmap(run.tally.heat, req.layout, o.heatmap, error), "--heatmap", error);
-    if (!o.plot.empty()) status |= pictureStatus(writePhasePlot(run, set.seed, o.plot, error), "--plot", error);
-    if (!o.launches.empty()) status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomes));
+    if (!o.plot.empty() && writes)
+        status |= pictureStatus(writePhasePlot(run, set.seed, o.plot, error), "--plot", error);
+    if (!o.launches.empty() && writes)
+        status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomes));
     std::string report;
     if (o.json) {
         nlohmann::ordered_json j = statsJson(o.layout, set, run);
         if (o.byPhase > 0) j["by_phase"] = phaseJson(run);
-        report = j.dump() + "\n";
+        report = jsonReport(std::move(j));
     } else {
         report = statsText(o.layout, set, run);
         if (o.byPhase > 0) report += "\n" + phaseText(run);

@@ -48,6 +48,7 @@ void addTraceCommand(CLI::App& app, Command& run) {
         ->check(CLI::Range(0L, std::numeric_limits<long>::max()));
     cmd->callback([o, &run] {
         run = [o] {
+            if (!aloneOnRankZero()) return 0;
             TraceStart start{};
             if (!parseBall(o->ball, start))
                 return usageError("--ball: expected four finite numbers X,Y,VX,VY, got '" + o->ball + "'");

@@ -95,13 +95,10 @@ int tune(const Options& o) {
     if (o.radius < 1) return usageError("--radius: must be at least 1, got " + std::to_string(o.radius));
     if (!readSeedOption(o.seed, req.seed)) return 2;
     NailTable raw{};
-    if (!loadNails(raw, o.layout.c_str(), why)) return usageError("--layout: cannot read '" + o.layout + "': " + why);
+    if (!loadSharedNails(o.layout, raw, why)) return usageError("--layout: cannot read '" + o.layout + "': " + why);
     req.layout = raw;
     cullNails(req.layout);
-    if (!outWritable(o.out, why)) {
-        std::fprintf(stderr, "pelmora-sim: --out: '%s' %s\n", o.out.c_str(), why.c_str());
-        return 1;
-    }
+    if (!outWritable(o.out, why)) return unwritable("--out", o.out, why);
     req.radius = o.radius;
     req.maxMoves = o.moves;
     req.balls = o.balls;
@@ -110,7 +107,7 @@ int tune(const Options& o) {
 
     interrupted.store(false);
     std::signal(SIGINT, onInterrupt);
-    bool terminal = ::isatty(STDERR_FILENO) == 1;
+    bool terminal = ownsOutputs() && ::isatty(STDERR_FILENO) == 1;
     TuneProgress progress;
     if (terminal) {
         progress = [](double distance, int moved, uint64_t flights) {
@@ -129,7 +126,7 @@ int tune(const Options& o) {
         b.slot[m.slot].x = m.toX;
         b.slot[m.slot].y = m.toY;
     }
-    SaveResult saved = saveNails(b, o.out.c_str());
+    SaveResult saved = ownsOutputs() ? saveNails(b, o.out.c_str()) : SaveResult{true, {}};
     if (!saved.ok) {
         std::fprintf(stderr, "pelmora-sim: --out: %s\n", saved.error.c_str());
         return 1;
@@ -137,11 +134,11 @@ int tune(const Options& o) {
     r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls, checkSeed(req.seed), o.threads);
 
     int status = 0;
-    if (!o.png.empty()) {
+    if (!o.png.empty() && ownsOutputs()) {
         std::string error;
         status = pictureStatus(writeTunePicture(req.layout, r, o.png, error), "--png", error);
     }
-    std::string report = o.json ? tuneJson(r).dump() + "\n" : tuneText(r);
+    std::string report = o.json ? jsonReport(tuneJson(r)) : tuneText(r);
     return printReport(report) ? status : 1;
 }
 

@@ -67,9 +67,9 @@ inline nlohmann::json runJson(const std::string& args, int expectedStatus = 0) {
     return nlohmann::json::parse(r.out);
 }
 
-// The report without what depends on the machine (time, threads).
+// The report without what depends on the machine (time, threads, ranks).
 inline nlohmann::json machineFree(nlohmann::json j) {
-    for (const char* k : {"threads", "seconds", "balls_per_second"}) j.erase(k);
+    for (const char* k : {"threads", "seconds", "balls_per_second", "ranks"}) j.erase(k);
     return j;
 }
 
