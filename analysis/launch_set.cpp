@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "analysis/blocks.h"
+#include "analysis/ranks.h"
 
 namespace pel {
 
@@ -130,6 +132,40 @@ uint64_t eachDrawSequence(const Shooter& s, Visit&& visit) {
     }
 }
 
+// The distinct launches of one phase's draws, in the order of their first draws.
+struct Phase {
+    std::vector<CompleteLaunch> found;
+    std::vector<Key> keys;
+    uint64_t outcomes = 0;
+};
+
+// The phases the other ranks went through, brought to this one.
+void shareFoundLaunches(std::vector<Phase>& byPhase, const std::vector<uint64_t>& mine) {
+    Ranks& all = ranks();
+    if (all.count() == 1) return;
+    std::string bytes;
+    putPlain(bytes, mine);
+    for (uint64_t k : mine) {
+        putPlain(bytes, byPhase[k].found);
+        putPlain(bytes, byPhase[k].keys);
+        putPlain(bytes, byPhase[k].outcomes);
+    }
+    std::vector<std::string> every = all.gather(bytes);
+    bytes = {};
+    for (size_t r = 0; r < every.size(); ++r) {
+        if (static_cast<int>(r) == all.self()) continue;
+        PlainReader in{every[r]};
+        std::vector<uint64_t> theirs;
+        in.take(theirs);
+        for (uint64_t k : theirs) {
+            in.take(byPhase[k].found);
+            in.take(byPhase[k].keys);
+            in.take(byPhase[k].outcomes);
+        }
+        every[r] = {};
+    }
+}
+
 }  // namespace
 
 int32_t firstLaunchPhase() { return startShooter().phase + 1; }
@@ -144,22 +180,23 @@ LaunchSet sampledLaunches(uint64_t balls, uint64_t seed) {
 }
 
 LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
-    // Each phase's draws first gathered among themselves, on whichever thread is free: far
-    // fewer distinct launches than sequences. Then the phases are merged in their order, so the
-    // set's order never depends on the threads.
-    struct Phase {
-        std::vector<CompleteLaunch> found;
-        std::vector<Key> keys;
-        uint64_t outcomes = 0;
-    };
+    // Each phase's draws first gathered among themselves, on whichever thread (of whichever
+    // rank) is free: far fewer distinct launches than sequences. Then the phases are merged in
+    // their order, so the set's order never depends on the threads or the ranks.
     const auto phases = static_cast<size_t>(std::max(0, lastPhase - firstPhase + 1));
     std::vector<Phase> byPhase(phases);
     struct Worker {
         std::unique_ptr<KeyTable> local = std::make_unique<KeyTable>(size_t{1} << 14);
     };
+    std::vector<uint64_t> mine;  // the phases this rank went through
+    std::mutex mineLock;
     runWorkers<Worker>(
-        BlockPlan{phases, 1, allCores(), nullptr}, [] { return Worker{}; },
+        BlockPlan{phases, 1, ranks().cores(), nullptr, true}, [] { return Worker{}; },
         [&](Worker& w, uint64_t first, uint64_t last) {
+            {
+                std::lock_guard<std::mutex> lock(mineLock);
+                for (uint64_t k = first; k < last; ++k) mine.push_back(k);
+            }
             for (uint64_t k = first; k < last; ++k) {
                 const auto phase = static_cast<int32_t>(firstPhase + static_cast<int32_t>(k));
                 Shooter s = startShooter();
@@ -181,6 +218,7 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
             }
             return last - first;
         });
+    shareFoundLaunches(byPhase, mine);
 
     LaunchSet set{};
     set.complete = true;
@@ -189,8 +227,7 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
     KeyTable all(size_t{1} << 16);
     const uint64_t outcomes = byPhase.empty() ? 0 : byPhase.front().outcomes;
     for (Phase& p : byPhase) {
-        if (p.outcomes != outcomes)
-            throw std::logic_error("the launch's draws differ between phases");
+        if (p.outcomes != outcomes) throw std::logic_error("the launch's draws differ between phases");
         for (size_t i = 0; i < p.found.size(); ++i) {
             auto [at, fresh] = all.find(p.keys[i]);
             if (fresh) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/blocks.h"
+#include "analysis/ranks.h"
 
 namespace pel {
 namespace {
@@ -65,6 +66,24 @@ TEST(RunBlocks, CancelStopsTheRunBetweenBlocks) {
     });
     EXPECT_FALSE(last.cancelled);
     EXPECT_EQ(blocks, 10);
+}
+
+// The dealer's chunks: a share of what remains while much does, a thread's worth at the end,
+// never more than remains, nor more than a few blocks per thread.
+TEST(ChunkBlocks, AShareOfWhatRemainsWithinAThreadsWorthAndAFewPerThread) {
+    struct Case {
+        uint64_t remaining;
+        int ranks, threads;
+        uint64_t chunk;
+    };
+    const Case cases[] = {
+        {43000, 2, 1, 8}, {43000, 2, 4, 32}, {40, 2, 1, 8}, {20, 2, 1, 5},   {3, 2, 1, 1},
+        {3, 2, 4, 3},     {1, 256, 1, 1},    {0, 2, 1, 0},  {100, 64, 2, 2}, {500, 8, 3, 24},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chunkBlocks(c.remaining, c.ranks, c.threads), c.chunk)
+            << c.remaining << " left, " << c.ranks << " ranks, " << c.threads << " threads";
+    }
 }
 
 TEST(RunWorkers, OneWorkerPerThreadMadeBeforeAnyBlock) {
