@@ -32,10 +32,11 @@ using simrun::Result;
 using simrun::source;
 using simrun::tempPath;
 
+// mpirun runs as root (where the tests do) only when told it may. One machine: shared memory
+// between the ranks, no network layer to look for.
 std::string mpirun(int ranks) {
-    // One machine: shared memory between the ranks, no network layer to look for.
-    return std::string(PELMORA_MPIRUN) + " --oversubscribe --mca pml ob1 --mca btl self,vader -np " +
-           std::to_string(ranks) + " " + PELMORA_SIM_MPI;
+    return std::string("env OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ") + PELMORA_MPIRUN +
+           " --oversubscribe --mca pml ob1 --mca btl self,vader -np " + std::to_string(ranks) + " " + PELMORA_SIM_MPI;
 }
 
 // The report without what depends on the machine and the ranks, at any depth (tune's search

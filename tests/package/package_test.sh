@@ -48,6 +48,14 @@ if [ "${1:-}" != "--inner" ]; then
   for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1; do
     [[ "$names" == *" $lib "* ]] || fail "Depends lacks $lib: $depends"
   done
+  # MPI is the cluster package's alone, where the build has it.
+  [[ "$names" != *mpi* ]] || fail "the game depends on MPI: $depends"
+  if [ -x "$build/cluster/pelmora-sim-mpi" ]; then
+    mpi_deb=$(ls "$work"/pkg/pelmora-sim-mpi_*.deb 2> /dev/null | head -n 1)
+    [ -n "$mpi_deb" ] || fail "cpack made no pelmora-sim-mpi_*.deb"
+    dpkg-deb -c "$mpi_deb" | grep -q ' ./usr/bin/pelmora-sim-mpi$' || fail "the cluster package lacks /usr/bin/pelmora-sim-mpi"
+    dpkg-deb -f "$mpi_deb" Depends | grep -q 'libopenmpi' || fail "the cluster package does not depend on Open MPI"
+  fi
 
   # dpkg takes one lock for the whole machine: wait while another installation holds it.
   for attempt in $(seq 60); do
