@@ -11,8 +11,8 @@ namespace pel {
 
 namespace {
 
-// A chunk is at most this many blocks per thread of the asking rank.
-constexpr uint64_t kChunkPerThread = 8;
+constexpr uint64_t kAsksPerShare = 256;
+constexpr uint64_t kMostPerThread = 8;
 
 class AloneDealer final : public BlockDealer {
 public:
@@ -52,9 +52,9 @@ void setRanks(Ranks* shared) { current = shared != nullptr ? shared : &alone; }
 
 uint64_t chunkBlocks(uint64_t remaining, int ranks, int threads) {
     const auto t = static_cast<uint64_t>(std::max(1, threads));
-    const uint64_t share = 2 * static_cast<uint64_t>(std::max(1, ranks));
-    const uint64_t guided = (remaining + share - 1) / share;
-    return std::min(remaining, std::clamp(guided, t, kChunkPerThread * t));
+    const uint64_t share = kAsksPerShare * static_cast<uint64_t>(std::max(1, ranks));
+    const uint64_t part = (remaining + share - 1) / share;
+    return std::min(remaining, std::clamp(part, t, kMostPerThread * t));
 }
 
 }  // namespace pel

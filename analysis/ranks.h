@@ -61,9 +61,11 @@ Ranks& ranks();
 void setRanks(Ranks* shared);
 
 // The blocks the dealer hands a rank of threads threads per ask, with remaining blocks not yet
-// dealt out among ranks ranks: a share of what remains, so that the asks are few while much
-// remains and the last blocks go out one thread's worth at a time, and never so many that one
-// rank's chunk of slow flights outlasts the rest of the run.
+// dealt out among ranks ranks: a 256th of each rank's share of what remains, at least a block
+// per thread and at most eight. The launches of a trap (flights held to the frame cap, hundreds
+// of times as long as the others) lie side by side in the complete set's order, so a chunk is
+// kept a small part of a rank's share: then even a chunk of nothing but such blocks cannot
+// outlast the rest of the run. Where blocks are many, eight a thread keeps the asks few.
 uint64_t chunkBlocks(uint64_t remaining, int ranks, int threads);
 
 // Plain records (integers, doubles, arrays of them) and vectors of them as bytes, for what the

@@ -2,20 +2,23 @@
 """The time an exact run would take on 2 .. 256 ranks, simulated from what each launch cost.
 
     pelmora-sim stats --exact --layout tests/data/lattice.dat --launches lattice.csv --json > lattice.json
-    python3 scripts/cluster_scaling.py lattice.csv [--ns-per-frame NS] [--latency-ms MS]
+    python3 scripts/cluster_scaling.py lattice.csv [--ns-per-frame NS] [--latency-ms MS] [--ranks 2,4,...]
 
 A launch's cost is its stepped frames (the launches file's `frames`) plus the frames of its
 set-up (the game started, the sweep frame and the launch frame: about two stepped frames'
 worth). The launches are flown in blocks of 64 in the set's order, each rank on one thread, and
 dealt out as pelmora-sim-mpi deals them (analysis/blocks.cpp, cluster/mpi_dealer.cpp): rank 0
-hands a rank the next chunk of blocks (chunkBlocks in analysis/ranks.cpp: a share of what
-remains, one thread's worth at least, eight at most) whenever fewer than two blocks per thread
-wait in that rank's queue; an ask is answered after the latency (rank 0 looks for asks every
-0.5 ms), while rank 0 serves itself at once. For comparison, the static split: rank r flies the
+hands a rank the next chunk of blocks (chunkBlocks in analysis/ranks.cpp: a 256th of a rank's
+share of what remains, one to eight blocks per thread) whenever fewer than two blocks per
+thread wait in that rank's queue; an ask is answered after the latency (rank 0
+looks for asks every 0.5 ms), while rank 0 serves itself at once. For comparison, the static split: rank r flies the
 r-th of N equal runs of consecutive launches.
 
-Prints a Markdown table: per rank count, the simulated time, the efficiency (the flights' time
-on one rank over N times the time on N), and the static split's efficiency.
+Prints a Markdown table: per rank count, the simulated time of the flights, the efficiency (the
+flights' time on one rank over N times the time on N), the asks that rank 0 answers, and the
+static split's efficiency. What the simulation leaves out: the start of the job, the building
+of the complete set (shared among the ranks as well), and bringing the ranks' figures together
+at the end.
 """
 import argparse
 import csv
@@ -23,17 +26,21 @@ import heapq
 
 BLOCK = 64
 SETUP_FRAMES = 2
-CHUNK_PER_THREAD = 8
+
+
+ASKS_PER_SHARE = 256
+MOST_PER_THREAD = 8
 
 
 def chunk_blocks(remaining, ranks, threads):
-    share = 2 * max(1, ranks)
-    guided = (remaining + share - 1) // share
-    return min(remaining, max(threads, min(guided, CHUNK_PER_THREAD * threads)))
+    share = ASKS_PER_SHARE * max(1, ranks)
+    part = (remaining + share - 1) // share
+    return min(remaining, max(threads, min(part, MOST_PER_THREAD * threads)))
 
 
 def dealt(costs, ranks, latency, threads=1):
-    """The time until the last rank's last block is done, the blocks dealt as the program deals them."""
+    """The time until the last rank's last block is done, the blocks dealt as the program deals
+    them, and the asks rank 0 answered."""
     blocks = len(costs)
     low_water = 2 * threads
     dealt_out = 0
@@ -42,6 +49,7 @@ def dealt(costs, ranks, latency, threads=1):
     asking = [False] * ranks
     over = [False] * ranks
     finish = 0.0
+    asks = 0
     events = []  # (time, order, kind, rank, value)
     order = 0
 
@@ -85,12 +93,13 @@ def dealt(costs, ranks, latency, threads=1):
             finish = max(finish, now)
         else:
             asking[rank] = False
+            asks += 1
             got = answer(rank)
             if len(got) == 0:
                 over[rank] = True
             queue[rank].extend(got)
         poll(rank, now)
-    return finish
+    return finish, asks
 
 
 def static(launch_costs, ranks):
@@ -104,8 +113,8 @@ def static(launch_costs, ranks):
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("launches", help="the launches file of an exact stats run (--launches)")
-    p.add_argument("--ns-per-frame", type=float, default=None,
-                   help="the cost of a stepped frame on one thread; without it, times are in frames")
+    p.add_argument("--ns-per-frame", type=float, default=250.0,
+                   help="what a stepped frame costs one thread (default 250, the lattice's on this machine)")
     p.add_argument("--latency-ms", type=float, default=0.5, help="from a rank's ask to its answer (default 0.5)")
     p.add_argument("--ranks", default="1,2,4,8,16,32,64,128,256")
     a = p.parse_args()
@@ -114,19 +123,19 @@ def main():
         launch_costs = [int(row["frames"]) + SETUP_FRAMES for row in csv.DictReader(f)]
     costs = [sum(launch_costs[i:i + BLOCK]) for i in range(0, len(launch_costs), BLOCK)]
     total = sum(launch_costs)
-    unit = a.ns_per_frame * 1e-9 if a.ns_per_frame else 1.0
-    latency = a.latency_ms * 1e-3 / unit if a.ns_per_frame else a.latency_ms * 1e-3 / 250e-9
+    unit = a.ns_per_frame * 1e-9
+    latency = a.latency_ms * 1e-3 / unit
     longest = max(launch_costs)
     print(f"{len(launch_costs):,} launches in {len(costs):,} blocks; {total:,} frames; the longest flight "
           f"{longest - SETUP_FRAMES:,} frames, the mean {total / len(launch_costs) - SETUP_FRAMES:.1f}, "
           f"the costliest block {max(costs) / (total / len(costs)):.1f} times the mean block")
     print()
-    print("| ranks | time | efficiency | static split's efficiency |")
-    print("|---:|---:|---:|---:|")
+    print("| ranks | time | efficiency | asks | static split's efficiency |")
+    print("|---:|---:|---:|---:|---:|")
     for n in (int(x) for x in a.ranks.split(",")):
-        t = dealt(costs, n, latency)
-        shown = f"{t * unit:.2f} s" if a.ns_per_frame else f"{t / 1e6:.1f} M frames"
-        print(f"| {n} | {shown} | {total / (n * t):.1%} | {total / (n * static(launch_costs, n)):.1%} |")
+        t, asks = dealt(costs, n, latency)
+        shown = f"{t * unit:.2f} s"
+        print(f"| {n} | {shown} | {total / (n * t):.1%} | {asks:,} | {total / (n * static(launch_costs, n)):.1%} |")
 
 
 if __name__ == "__main__":

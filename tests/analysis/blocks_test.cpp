@@ -68,17 +68,17 @@ TEST(RunBlocks, CancelStopsTheRunBetweenBlocks) {
     EXPECT_EQ(blocks, 10);
 }
 
-// The dealer's chunks: a share of what remains while much does, a thread's worth at the end,
-// never more than remains, nor more than a few blocks per thread.
-TEST(ChunkBlocks, AShareOfWhatRemainsWithinAThreadsWorthAndAFewPerThread) {
+// The dealer's chunks: a 256th of a rank's share of what remains, within one and eight blocks
+// per thread, and never more than remain.
+TEST(ChunkBlocks, ASmallPartOfARanksShareWithinOneAndEightBlocksAThread) {
     struct Case {
         uint64_t remaining;
         int ranks, threads;
         uint64_t chunk;
     };
     const Case cases[] = {
-        {43000, 2, 1, 8}, {43000, 2, 4, 32}, {40, 2, 1, 8}, {20, 2, 1, 5},   {3, 2, 1, 1},
-        {3, 2, 4, 3},     {1, 256, 1, 1},    {0, 2, 1, 0},  {100, 64, 2, 2}, {500, 8, 3, 24},
+        {43000, 2, 1, 8}, {43000, 2, 4, 32}, {43000, 256, 1, 1}, {43000, 16, 1, 8}, {43000, 64, 1, 3},
+        {1000, 2, 1, 2},  {5, 2, 4, 4},      {3, 2, 4, 3},       {0, 2, 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chunkBlocks(c.remaining, c.ranks, c.threads), c.chunk)
