@@ -1,15 +1,11 @@
-// The collectives, each as a non-blocking call that awaitRequest waits for. Bytes travel as
-// 8-byte words, so that the counts and offsets, which MPI takes as int, reach 16 GiB.
+// The collectives, each as a non-blocking call that awaitRequest waits for, in pieces of at
+// most 1 GiB (MPI takes counts as int).
 #include "cluster/mpi_ranks.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -17,16 +13,8 @@ namespace pel {
 
 namespace {
 
-constexpr size_t kWord = sizeof(uint64_t);
-constexpr size_t kPieceWords = size_t{1} << 27;  // 1 GiB a call at most
-
-uint64_t words(uint64_t bytes) { return (bytes + kWord - 1) / kWord; }
-
-[[noreturn]] void fail(MPI_Comm comm, const char* why) {
-    std::fprintf(stderr, "pelmora-sim: %s\n", why);
-    MPI_Abort(comm, 1);
-    std::abort();
-}
+constexpr size_t kPieceBytes = size_t{1} << 30;
+constexpr size_t kPieceWords = kPieceBytes / sizeof(uint64_t);
 
 // The cores of this rank: those it is bound to, divided among the ranks of its node bound to
 // the very same ones (all of the node's ranks when none is bound), the first ones taking one
@@ -83,16 +71,17 @@ void MpiRanks::broadcast(std::string& bytes) {
     MPI_Request r = MPI_REQUEST_NULL;
     MPI_Ibcast(&n, 1, MPI_UINT64_T, 0, comm_, &r);
     awaitRequest(r);
-    std::vector<uint64_t> data(words(n));
-    if (self_ == 0 && n > 0) std::memcpy(data.data(), bytes.data(), n);
-    for (size_t at = 0; at < data.size(); at += kPieceWords) {
-        const auto piece = static_cast<int>(std::min(kPieceWords, data.size() - at));
-        MPI_Ibcast(data.data() + at, piece, MPI_UINT64_T, 0, comm_, &r);
+    bytes.resize(n);
+    for (size_t at = 0; at < n; at += kPieceBytes) {
+        const auto piece = static_cast<int>(std::min<uint64_t>(kPieceBytes, n - at));
+        MPI_Ibcast(bytes.data() + at, piece, MPI_BYTE, 0, comm_, &r);
         awaitRequest(r);
     }
-    if (self_ != 0) bytes.assign(reinterpret_cast<const char*>(data.data()), n);
 }
 
+// Each rank's bytes broadcast from it in turn, straight into their place: no buffer of all the
+// ranks' bytes together beside the strings handed back, which matters when they are every
+// launch's records.
 std::vector<std::string> MpiRanks::gather(const std::string& mine) {
     const auto ranks = static_cast<size_t>(count_);
     uint64_t n = mine.size();
@@ -100,25 +89,18 @@ std::vector<std::string> MpiRanks::gather(const std::string& mine) {
     MPI_Request r = MPI_REQUEST_NULL;
     MPI_Iallgather(&n, 1, MPI_UINT64_T, sizes.data(), 1, MPI_UINT64_T, comm_, &r);
     awaitRequest(r);
-    std::vector<int> counts(ranks);
-    std::vector<int> offsets(ranks);
-    uint64_t total = 0;
-    for (size_t k = 0; k < ranks; ++k) {
-        if (total + words(sizes[k]) > static_cast<uint64_t>(INT_MAX)) fail(comm_, "the ranks' results exceed 16 GiB");
-        counts[k] = static_cast<int>(words(sizes[k]));
-        offsets[k] = static_cast<int>(total);
-        total += words(sizes[k]);
-    }
-    std::vector<uint64_t> send(words(n));
-    if (n > 0) std::memcpy(send.data(), mine.data(), n);
-    std::vector<uint64_t> all(total);
-    MPI_Iallgatherv(send.data(), counts[static_cast<size_t>(self_)], MPI_UINT64_T, all.data(), counts.data(),
-                    offsets.data(), MPI_UINT64_T, comm_, &r);
-    awaitRequest(r);
-    send = {};
     std::vector<std::string> out(ranks);
     for (size_t k = 0; k < ranks; ++k) {
-        out[k].assign(reinterpret_cast<const char*>(all.data() + offsets[k]), sizes[k]);
+        if (static_cast<int>(k) == self_) {
+            out[k] = mine;
+        } else {
+            out[k].resize(sizes[k]);
+        }
+        for (size_t at = 0; at < sizes[k]; at += kPieceBytes) {
+            const auto piece = static_cast<int>(std::min<uint64_t>(kPieceBytes, sizes[k] - at));
+            MPI_Ibcast(out[k].data() + at, piece, MPI_BYTE, static_cast<int>(k), comm_, &r);
+            awaitRequest(r);
+        }
     }
     return out;
 }

@@ -113,8 +113,9 @@ def static(launch_costs, ranks):
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("launches", help="the launches file of an exact stats run (--launches)")
-    p.add_argument("--ns-per-frame", type=float, default=250.0,
-                   help="what a stepped frame costs one thread (default 250, the lattice's on this machine)")
+    p.add_argument("--ns-per-frame", type=float, default=280.0,
+                   help="what a stepped frame costs one thread (default 280: the lattice's 21,600 flights of "
+                        "163 frames per CPU second on this machine)")
     p.add_argument("--latency-ms", type=float, default=0.5, help="from a rank's ask to its answer (default 0.5)")
     p.add_argument("--ranks", default="1,2,4,8,16,32,64,128,256")
     a = p.parse_args()
