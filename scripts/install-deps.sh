@@ -12,6 +12,8 @@ pkgs=(
 )
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(xvfb xauth xdotool imagemagick x11-utils x11-apps desktop-file-utils clang-format clang-tidy libclang-rt-14-dev)
+  # pelmora-sim-mpi and its tests; the game itself never needs MPI.
+  pkgs+=(openmpi-bin libopenmpi-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
