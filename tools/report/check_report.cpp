@@ -11,14 +11,13 @@ namespace pel {
 
 namespace {
 
-constexpr size_t kListedPairs = 16;  // more are left to --json: a text line stays readable
+constexpr size_t kListedPairs = 16;    // more are left to --json: a text line stays readable
 constexpr size_t kListedLaunches = 8;  // of an exact check's stuck launches; --json lists them all
 
 // The command that flies a stuck launch again and shows it, every bit of its launch kept.
 std::string traceCommand(const std::string& layoutPath, const StuckBall& b, int64_t frames) {
-    return "pelmora-sim trace --layout " + layoutPath + " --ball " + fmtDouble(b.launchX) + "," +
-           fmtDouble(b.launchY) + "," + fmtDouble(b.launchVx) + "," + fmtDouble(b.launchVy) + " --frames " +
-           std::to_string(frames);
+    return "pelmora-sim trace --layout " + layoutPath + " --ball " + fmtDouble(b.launchX) + "," + fmtDouble(b.launchY) +
+           "," + fmtDouble(b.launchVx) + "," + fmtDouble(b.launchVy) + " --frames " + std::to_string(frames);
 }
 
 std::string position(const std::array<int32_t, 2>& p) {
@@ -177,12 +176,8 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         }
         findings.push_back(item);
     }
-    J j{{"layout", layoutPath},
-        {"balls", r.balls},
-        {"seed", r.exact ? J(nullptr) : J(r.seed)},
-        {"frames", r.frameCap},
-        {"findings", findings},
-        {"seconds", r.seconds}};
+    J j{{"layout", layoutPath}, {"balls", r.balls},     {"seed", r.exact ? J(nullptr) : J(r.seed)},
+        {"frames", r.frameCap}, {"findings", findings}, {"seconds", r.seconds}};
     j["exact"] = r.exact;
     if (r.exact) {
         j["flights"] = r.flights;
