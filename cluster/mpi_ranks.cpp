@@ -1,5 +1,5 @@
-// The collectives, each as a non-blocking call that awaitRequest waits for, in pieces of at
-// most 1 GiB (MPI takes counts as int).
+// The collectives: every rank first meets the others (meet), then the collective itself runs
+// with every rank there, in pieces of at most 1 GiB (MPI takes counts as int).
 #include "cluster/mpi_ranks.h"
 
 #include <sched.h>
@@ -40,18 +40,21 @@ int givenCores(MPI_Comm comm) {
         ++same;
         if (r < me) ++before;
     }
+    same = std::max(same, 1);  // this rank's own mask is among them
     const int cores = mine / same + (before < mine % same ? 1 : 0);
     return std::clamp(cores, 1, 1024);
 }
 
 }  // namespace
 
-void awaitRequest(MPI_Request& request) {
+void MpiRanks::meet() {
+    MPI_Request request = MPI_REQUEST_NULL;
+    MPI_Ibarrier(comm_, &request);
     auto pause = std::chrono::microseconds(10);
     for (;;) {
         int done = 0;
         MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-        if (done != 0) return;
+        if (done != 0) break;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(1000));
     }
@@ -67,15 +70,13 @@ MpiRanks::MpiRanks(MPI_Comm world) {
 MpiRanks::~MpiRanks() { MPI_Comm_free(&comm_); }
 
 void MpiRanks::broadcast(std::string& bytes) {
+    meet();
     uint64_t n = bytes.size();
-    MPI_Request r = MPI_REQUEST_NULL;
-    MPI_Ibcast(&n, 1, MPI_UINT64_T, 0, comm_, &r);
-    awaitRequest(r);
+    MPI_Bcast(&n, 1, MPI_UINT64_T, 0, comm_);
     bytes.resize(n);
     for (size_t at = 0; at < n; at += kPieceBytes) {
         const auto piece = static_cast<int>(std::min<uint64_t>(kPieceBytes, n - at));
-        MPI_Ibcast(bytes.data() + at, piece, MPI_BYTE, 0, comm_, &r);
-        awaitRequest(r);
+        MPI_Bcast(bytes.data() + at, piece, MPI_BYTE, 0, comm_);
     }
 }
 
@@ -83,12 +84,11 @@ void MpiRanks::broadcast(std::string& bytes) {
 // ranks' bytes together beside the strings handed back, which matters when they are every
 // launch's records.
 std::vector<std::string> MpiRanks::gather(const std::string& mine) {
+    meet();
     const auto ranks = static_cast<size_t>(count_);
     uint64_t n = mine.size();
     std::vector<uint64_t> sizes(ranks);
-    MPI_Request r = MPI_REQUEST_NULL;
-    MPI_Iallgather(&n, 1, MPI_UINT64_T, sizes.data(), 1, MPI_UINT64_T, comm_, &r);
-    awaitRequest(r);
+    MPI_Allgather(&n, 1, MPI_UINT64_T, sizes.data(), 1, MPI_UINT64_T, comm_);
     std::vector<std::string> out(ranks);
     for (size_t k = 0; k < ranks; ++k) {
         if (static_cast<int>(k) == self_) {
@@ -98,27 +98,24 @@ std::vector<std::string> MpiRanks::gather(const std::string& mine) {
         }
         for (size_t at = 0; at < sizes[k]; at += kPieceBytes) {
             const auto piece = static_cast<int>(std::min<uint64_t>(kPieceBytes, sizes[k] - at));
-            MPI_Ibcast(out[k].data() + at, piece, MPI_BYTE, static_cast<int>(k), comm_, &r);
-            awaitRequest(r);
+            MPI_Bcast(out[k].data() + at, piece, MPI_BYTE, static_cast<int>(k), comm_);
         }
     }
     return out;
 }
 
 void MpiRanks::sum(uint64_t* values, size_t count) {
+    meet();
     for (size_t at = 0; at < count; at += kPieceWords) {
         const auto piece = static_cast<int>(std::min(kPieceWords, count - at));
-        MPI_Request r = MPI_REQUEST_NULL;
-        MPI_Iallreduce(MPI_IN_PLACE, values + at, piece, MPI_UINT64_T, MPI_SUM, comm_, &r);
-        awaitRequest(r);
+        MPI_Allreduce(MPI_IN_PLACE, values + at, piece, MPI_UINT64_T, MPI_SUM, comm_);
     }
 }
 
 int MpiRanks::agreeStatus(int status) {
+    meet();
     int shared = status;
-    MPI_Request r = MPI_REQUEST_NULL;
-    MPI_Ibcast(&shared, 1, MPI_INT, 0, comm_, &r);
-    awaitRequest(r);
+    MPI_Bcast(&shared, 1, MPI_INT, 0, comm_);
     return shared;
 }
 

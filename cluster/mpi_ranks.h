@@ -30,16 +30,17 @@ public:
     int agreeStatus(int status);
 
 private:
+    // Returns once every rank has come here. Open MPI's blocking calls keep their core busy
+    // until they complete, and a rank waiting for the others would take that core from a rank
+    // still flying on it: so this wait is a test and a short sleep, the sleeps growing while
+    // the others are not there, and the collective after it finds every rank ready.
+    void meet();
+
     MPI_Comm comm_;
     int count_ = 1;
     int self_ = 0;
     int cores_ = 1;
     uint64_t runs_ = 0;  // shared runs dealt so far: the same on every rank
 };
-
-// Open MPI's blocking calls keep their core busy until they complete; a rank waiting for the
-// others would take that core from a rank still flying on it. So every wait is a test and a
-// short sleep, the sleeps growing while nothing comes.
-void awaitRequest(MPI_Request& request);
 
 }  // namespace pel
