@@ -71,6 +71,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             for (int k = 0; k < w.watch->count; ++k) {
                 w.watch->x[k] = req.watch[static_cast<size_t>(k)].x;
                 w.watch->y[k] = req.watch[static_cast<size_t>(k)].y;
+                w.watch->radius[k] = req.watch[static_cast<size_t>(k)].radius;
             }
             w.flyer.watch = w.watch.get();
         }

@@ -42,8 +42,10 @@ struct Launched {
 // Every slot of layout standing at a centre that log names (a bounce names its nail by centre).
 SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout);
 
+// A place to watch: within contact (radius 0), or within radius of it (LaunchOutcome::near).
 struct Place {
     int32_t x, y;
+    double radius = 0.0;
 };
 
 struct FlightsRequest {
@@ -51,12 +53,12 @@ struct FlightsRequest {
     NailTable layout;  // as read; each game culls it as its first frame would
     int threads = 1;
     int64_t frameCap = kStuckFrames;
-    bool heat = false;           // count where the centres were after every substep, weighted
-    int phaseBins = 0;           // > 0: totals per bin of launch position as well
-    bool keepOutcomes = false;   // each launch's LaunchOutcome
-    bool keepBounces = false;    // each launch's bounced slots
-    bool keepLaunched = false;   // each launch's Launched
-    std::vector<Place> watch;    // at most kMaxWatch places to note each launch's coming near
+    bool heat = false;          // count where the centres were after every substep, weighted
+    int phaseBins = 0;          // > 0: totals per bin of launch position as well
+    bool keepOutcomes = false;  // each launch's LaunchOutcome
+    bool keepBounces = false;   // each launch's bounced slots
+    bool keepLaunched = false;  // each launch's Launched
+    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
     const std::atomic<bool>* cancel = nullptr;  // true: stop after the blocks under way
@@ -65,7 +67,7 @@ struct FlightsRequest {
     uint64_t block = kBallsPerBlock;
     // Set: called on each thread that flies, before its first flight (a lower priority, say).
     void (*threadStart)() = nullptr;
-    std::atomic<uint64_t>* done = nullptr;   // launches flown so far, for a progress bar
+    std::atomic<uint64_t>* done = nullptr;  // launches flown so far, for a progress bar
 };
 
 struct Flights {
@@ -110,7 +112,8 @@ WorkersRun<Worker> flyVariants(const LaunchSet& set, const std::vector<Variant>&
     std::vector<Task> tasks;
     for (size_t v = 0; v < variants.size(); ++v) {
         const size_t n = variants[v].launches.size();
-        for (size_t at = 0; at < n; at += kBallsPerBlock) tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
+        for (size_t at = 0; at < n; at += kBallsPerBlock)
+            tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
     }
     auto run = [&](Worker& w, uint64_t from, uint64_t to) {
         uint64_t flown = 0;
