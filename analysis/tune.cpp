@@ -151,17 +151,29 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
     const uint64_t restBalls = n > screenBalls ? n - screenBalls : 0;
     auto cancelled = [&] { return req.cancel != nullptr && req.cancel->load(); };
-
-    std::vector<uint64_t> all(n);
-    for (uint64_t i = 0; i < n; ++i) all[i] = i;
-    std::vector<PathBall> paths(n);
-    flyPaths(layout, all, req.seed, req.threads, paths);
     const uint64_t many = std::max(n, std::min(kStartFactor * n, kStartBallsMost));
-    VisitCounts startCounts = flyCounts(layout, n, many, req.seed, req.threads);
-    for (const PathBall& b : paths) {
+    const LaunchSet set = sampledLaunches(many, req.seed);
+
+    // The nails by how far taking each away moves the shares of the start on the screening
+    // balls, largest first: moving those is what changes the shares most.
+    std::vector<int> ranking;
+    SensitivityRun effects =
+        runSensitivity(SensitivityRequest{start, screenBalls, req.seed, req.threads, false, req.cancel});
+    out.flights += effects.flights;
+    for (const NailEffect& e : effects.nails) {
+        if (e.changed > 0 && ranking.size() < kNailsConsidered) ranking.push_back(e.slot);
+    }
+    const MovableNails nails = movableNails(start, ranking, req.radius);
+
+    std::vector<SearchBall> balls(n);
+    std::vector<uint64_t> searchBalls(n);
+    for (uint64_t i = 0; i < n; ++i) searchBalls[i] = i;
+    flySearchBalls(layout, set, nails, &searchBalls, req.threads, nullptr, balls);
+    VisitCounts startCounts = flyCounts(layout, set, n, many, req.threads, nullptr);
+    for (const SearchBall& b : balls) {
         for (size_t p = 0; p < kPocketCount; ++p) startCounts[p] += static_cast<uint64_t>(b.visits[p]);
     }
-    out.flights = many;
+    out.flights += many;
     Shares startShares{};
     for (size_t p = 0; p < kPocketCount; ++p) startShares[p] = 100.0 * share(startCounts[p], many);
     VisitChange drift{};  // the search balls' visits over the layout so far minus over the start
@@ -172,85 +184,83 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     const auto steps = stepsFor(req.radius);
     std::vector<bool> moved(kNailSlots, false);
     int movedCount = 0;
-    // The nails by how far taking each away moves the shares of the start on the screening
-    // balls, largest first: moving those is what changes the shares most.
-    std::vector<int> ranking;
-    SensitivityRun effects =
-        runSensitivity(SensitivityRequest{start, screenBalls, req.seed, req.threads, false, req.cancel});
-    out.flights += effects.flights;
-    for (const NailEffect& e : effects.nails) {
-        if (e.changed > 0 && ranking.size() < kNailsConsidered) ranking.push_back(e.slot);
-    }
     size_t tried = 0;  // nails, in the ranking, tried since the last accepted move
 
+    struct Candidate {
+        TuneMove move;
+        MoveChange screen, rest;
+    };
     while (!cancelled()) {
         // The nails that may still move, in the order of their effect.
         std::vector<int> order;
-        for (int slot : ranking) {
+        for (size_t k = 0; k < nails.slots.size(); ++k) {
+            const int slot = nails.slots[k];
             if (req.maxMoves < 0 || movedCount < req.maxMoves || moved[static_cast<size_t>(slot)])
-                order.push_back(slot);
+                order.push_back(static_cast<int>(k));
         }
         if (tried >= order.size()) break;
         size_t last = std::min(order.size(), tried + kNailsPerRound);
+        PocketSigns signs = slopes(req.target, shares);
 
-        std::vector<TuneCandidate> cands;
-        for (size_t k = tried; k < last; ++k) {
-            int s = order[k];
+        // Each nail's moves fly its screening balls that the nail can reach.
+        std::vector<Candidate> cands;
+        bool stopped = false;
+        for (size_t k = tried; k < last && !stopped; ++k) {
+            const int nail = order[k];
+            const int s = nails.slots[static_cast<size_t>(nail)];
+            std::vector<TuneMove> moves;
             for (const auto& st : steps) {
                 int32_t x = layout.slot[s].x + st[0];
                 int32_t y = layout.slot[s].y + st[1];
-                if (!placeAllowed(start, layout, s, x, y, req.radius)) continue;
-                TuneCandidate c{s, x, y, {}, 0, {}, {}, 0};
-                CellMask contact = contactCells(x, y);
-                for (uint64_t i = 0; i < n; ++i) {
-                    if (mayChange(paths[i], s, contact)) c.balls.push_back(i);
-                }
-                c.screenEnd = static_cast<size_t>(std::lower_bound(c.balls.begin(), c.balls.end(), screenBalls) -
-                                                  c.balls.begin());
-                out.flights += c.screenEnd;
-                cands.push_back(std::move(c));
+                if (placeAllowed(start, layout, s, x, y, req.radius)) moves.push_back(TuneMove{{nail}, {{x, y}}});
+            }
+            if (moves.empty()) continue;
+            std::vector<uint32_t> reached = launchesReached(balls, moves[0], 0, screenBalls);
+            std::vector<std::vector<uint32_t>> lists(moves.size(), reached);
+            std::vector<MoveChange> changes;
+            stopped = !measureMoves(layout, nails, moves, std::move(lists), set, balls, signs, kCheckFrames,
+                                    req.threads, req.cancel, changes);
+            for (size_t m = 0; m < moves.size(); ++m) {
+                out.flights += changes[m].flights;
+                cands.push_back(Candidate{moves[m], changes[m], {}});
             }
         }
-        PocketSigns signs = slopes(req.target, shares);
-        std::vector<size_t> every(cands.size());
-        for (size_t c = 0; c < cands.size(); ++c) every[c] = c;
-        if (!measureCandidates(layout, cands, every, true, paths, signs, req.seed, kCheckFrames, req.threads,
-                               req.cancel))
-            break;
+        if (stopped) break;
 
         // The finalists: the best gains on the screening balls.
         std::vector<std::pair<double, size_t>> ranked;
         for (size_t c = 0; c < cands.size(); ++c) {
-            double gain = current - objectiveOf(req.target, plus(shares, cands[c].screen, screenBalls));
-            if (gain > 0.0 && !cands[c].stalls) ranked.emplace_back(gain, c);
+            double gain = current - objectiveOf(req.target, plus(shares, cands[c].screen.visits, screenBalls));
+            if (gain > 0.0 && !cands[c].screen.stalls) ranked.emplace_back(gain, c);
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         if (ranked.size() > kFinalists) ranked.resize(kFinalists);
-        std::vector<size_t> finalists;
+        std::vector<TuneMove> finalMoves;
+        std::vector<std::vector<uint32_t>> finalLists;
         for (const auto& [gain, c] : ranked) {
-            finalists.push_back(c);
-            out.flights += cands[c].balls.size() - cands[c].screenEnd;
+            finalMoves.push_back(cands[c].move);
+            finalLists.push_back(launchesReached(balls, cands[c].move, screenBalls, n));
         }
-        if (!measureCandidates(layout, cands, finalists, false, paths, signs, req.seed, kCheckFrames, req.threads,
-                               req.cancel))
+        std::vector<MoveChange> finalChanges;
+        if (!measureMoves(layout, nails, finalMoves, std::move(finalLists), set, balls, signs, kCheckFrames,
+                          req.threads, req.cancel, finalChanges))
             break;
+        for (size_t f = 0; f < ranked.size(); ++f) {
+            cands[ranked[f].second].rest = finalChanges[f];
+            out.flights += finalChanges[f].flights;
+        }
 
         // Those whose gain on the balls they were not chosen on stands clear of the paired noise,
         // best gain over all the search balls first.
         std::vector<std::pair<double, size_t>> significant;
-        for (size_t c : finalists) {
-            const TuneCandidate& cand = cands[c];
-            if (restBalls < 2 || cand.stalls) continue;
-            double restGain = current - objectiveOf(req.target, plus(shares, cand.rest, restBalls));
-            int64_t weighted = 0;
-            for (size_t p = 0; p < kPocketCount; ++p) weighted += signs[p] * cand.rest[p];
-            double nr = static_cast<double>(restBalls);
-            double w = static_cast<double>(weighted);
-            double variance = (static_cast<double>(cand.restSquares) - w * w / nr) / (nr - 1.0);
-            double error = 100.0 * std::sqrt(std::max(variance, 0.0) / nr);
+        for (const auto& [screenGain, c] : ranked) {
+            const Candidate& cand = cands[c];
+            if (restBalls < 2 || cand.rest.stalls) continue;
+            double restGain = current - objectiveOf(req.target, plus(shares, cand.rest.visits, restBalls));
+            double error = 100.0 * standardError(cand.rest.signed_, restBalls);
             if (error <= 0.0 || restGain < kSignificant * error) continue;
             VisitChange total{};
-            for (size_t p = 0; p < kPocketCount; ++p) total[p] = cand.screen[p] + cand.rest[p];
+            for (size_t p = 0; p < kPocketCount; ++p) total[p] = cand.screen.visits[p] + cand.rest.visits[p];
             double gain = current - objectiveOf(req.target, plus(shares, total, n));
             if (gain > 0.0) significant.emplace_back(gain, c);
         }
@@ -260,22 +270,24 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
         bool accepted = false;
         for (const auto& [gain, c] : significant) {
             if (cancelled()) break;
-            const TuneCandidate& cand = cands[c];
-            NailTable next = layout;
-            next.slot[cand.slot].x = cand.x;
-            next.slot[cand.slot].y = cand.y;
+            const Candidate& cand = cands[c];
+            NailTable next = movedLayout(layout, nails, cand.move);
             if (stuckBalls(next, req.seed, req.threads, out.flights) > stuckStart) {
                 ++out.rejectedStuck;
                 continue;
             }
+            // The balls the nail can reach fly again over the new layout; no other can change.
+            std::vector<uint64_t> again;
+            for (uint32_t i : launchesReached(balls, cand.move, 0, n)) again.push_back(i);
             layout = next;
-            flyPaths(layout, cand.balls, req.seed, req.threads, paths);
-            out.flights += cand.balls.size();
-            for (size_t p = 0; p < kPocketCount; ++p) drift[p] += cand.screen[p] + cand.rest[p];
+            flySearchBalls(layout, set, nails, &again, req.threads, nullptr, balls);
+            out.flights += again.size();
+            for (size_t p = 0; p < kPocketCount; ++p) drift[p] += cand.screen.visits[p] + cand.rest.visits[p];
             shares = plus(startShares, drift, n);
             current = objectiveOf(req.target, shares);
-            if (!moved[static_cast<size_t>(cand.slot)]) {
-                moved[static_cast<size_t>(cand.slot)] = true;
+            const int slot = nails.slots[static_cast<size_t>(cand.move.nails[0])];
+            if (!moved[static_cast<size_t>(slot)]) {
+                moved[static_cast<size_t>(slot)] = true;
                 ++movedCount;
             }
             ++out.accepted;

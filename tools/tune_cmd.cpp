@@ -125,16 +125,14 @@ int tune(const Options& o) {
 
     // B is A as read with the moved nails' places changed: every slot, free or odd, as it was.
     NailTable b = raw;
-    for (const NailMove& m : r.search.moves) {
-        b.slot[m.slot].x = m.toX;
-        b.slot[m.slot].y = m.toY;
-    }
+    for (const NailMove& m : r.search.moves) setNail(b, m.slot, Nail{b.slot[m.slot].active, m.toX, m.toY});
     SaveResult saved = saveNails(b, o.out.c_str());
     if (!saved.ok) {
         std::fprintf(stderr, "pelmora-sim: --out: %s\n", saved.error.c_str());
         return 1;
     }
-    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls, checkSeed(req.seed), o.threads);
+    r.proof = proveTune(req.layout, r.search.layout, req.target, sampledLaunches(o.checkBalls, checkSeed(req.seed)),
+                        o.threads);
 
     int status = 0;
     if (!o.png.empty()) {

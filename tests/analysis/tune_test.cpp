@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "analysis/check.h"
 #include "analysis/compare.h"
 #include "analysis/tune.h"
-#include "analysis/tune_flight.h"
+#include "analysis/tune_measure.h"
 #include "board/layout_file.h"
 
 namespace pel {
@@ -21,39 +22,103 @@ NailTable layoutOf(const std::string& name) {
     return t;
 }
 
-// Every ball that the path index says a move cannot change flies bit for bit the same after
-// the move: over a dense board and a sparse one, moves of several nails, near and at the radius.
-TEST(TuneFlight, BallsTheIndexPassesOverAreUnchangedByTheMove) {
+// Every launch whose record says that the nails moved cannot reach it flies the same to the
+// last bit over the changed layout, and the changes measured over the reached launches alone
+// are those of flying every launch: over a dense board, a sparse one and the splitter, sampled
+// and exact (a few phases), for moves of one nail and of two to the corners of their squares,
+// a nail taken away, and a nail put where none stood.
+TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEverything) {
+    const LaunchSet exact = completeLaunches(firstLaunchPhase(), firstLaunchPhase());
+    const LaunchSet sampled = sampledLaunches(200, 5);
+    constexpr int kRadius = 6;
     for (const char* name : {"tests/data/dense150.dat", "layouts/sparse.dat", "tests/data/splitter.dat"}) {
-        NailTable layout = layoutOf(name);
-        Flyer flyer;
-        BounceLog log{};
-        flyer.bounces = &log;
-        constexpr uint64_t kBalls = 150;
-        std::vector<PathBall> paths;
-        for (uint64_t i = 0; i < kBalls; ++i) paths.push_back(flyPath(flyer, layout, 5, i));
-        int tried = 0;
-        uint64_t skipped = 0;
-        for (int s = 0; s < kNailSlots && tried < 6; s += 7) {
-            if (layout.slot[s].active != 1) continue;
-            ++tried;
-            for (auto [dx, dy] : {std::pair{1, 0}, std::pair{-6, 6}, std::pair{3, -3}}) {
-                NailTable moved = layout;
-                moved.slot[s].x += dx;
-                moved.slot[s].y += dy;
-                CellMask contact = contactCells(moved.slot[s].x, moved.slot[s].y);
-                for (uint64_t i = 0; i < kBalls; ++i) {
-                    if (mayChange(paths[i], s, contact)) continue;
-                    ++skipped;
-                    BallOutcome b = flyBall(flyer, moved, 5, i);
-                    for (int p = 0; p < kPocketCount; ++p) {
-                        ASSERT_EQ(b.visits[p], paths[i].visits[static_cast<size_t>(p)]) << name << " slot " << s;
+        for (const LaunchSet* set : {&sampled, &exact}) {
+            NailTable layout = layoutOf(name);
+            std::vector<int> slots;
+            for (int s = 0, seen = 0; s < kNailSlots && slots.size() < 4; ++s) {
+                if (layout.slot[s].active == 1 && seen++ % 5 == 0) slots.push_back(s);
+            }
+            ASSERT_EQ(slots.size(), 4u) << name;
+            // A free slot watched where no nail stands, in the open (where no ball is held).
+            int freeSlot = findFreeNail(layout);
+            int32_t fx = -1, fy = -1;
+            if (freeSlot < 0) {
+                // A full board: the last nail taken away, and put back a few pixels off.
+                freeSlot = kNailSlots - 1;
+                fx = layout.slot[freeSlot].x - 2;
+                fy = layout.slot[freeSlot].y + 1;
+                setNail(layout, freeSlot, Nail{0, 0, 0});
+            }
+            for (int32_t y = 200; y < 400 && fx < 0; y += 10) {
+                for (int32_t x = 100; x < 540 && fx < 0; x += 10) {
+                    bool open = true;
+                    for (const Nail& n : layout.slot) {
+                        double dx = n.x - x, dy = n.y - y;
+                        open = open && (n.active != 1 || dx * dx + dy * dy > 4.0 * kPassGap * kPassGap);
                     }
+                    if (open) fx = x, fy = y;
                 }
             }
+            if (fx < 0) fx = layout.slot[slots[0]].x, fy = layout.slot[slots[0]].y + 30;
+            MovableNails nails = movableNails(layout, slots, kRadius);
+            nails.slots.push_back(freeSlot);
+            nails.watch.push_back(Place{fx, fy, nails.watch[0].radius});
+            std::vector<SearchBall> balls(set->size());
+            ASSERT_TRUE(flySearchBalls(layout, *set, nails, nullptr, 2, nullptr, balls));
+
+            auto at = [&](int k, int dx, int dy) {
+                const Nail& n = layout.slot[nails.slots[static_cast<size_t>(k)]];
+                return std::array<int32_t, 2>{n.x + dx, n.y + dy};
+            };
+            std::vector<TuneMove> moves = {
+                TuneMove{{0}, {at(0, kRadius, kRadius)}},
+                TuneMove{{1}, {at(1, -kRadius, 1)}},
+                TuneMove{{2, 3}, {at(2, -kRadius, -kRadius), at(3, 3, -kRadius)}},
+            };
+            std::vector<NailTable> variants;
+            for (const TuneMove& m : moves) variants.push_back(movedLayout(layout, nails, m));
+            NailTable removed = layout;
+            setNail(removed, slots[1], Nail{0, layout.slot[slots[1]].x, layout.slot[slots[1]].y});
+            variants.push_back(removed);
+            moves.push_back(TuneMove{{1}, {at(1, 0, 0)}});  // the same reach as the removal
+            NailTable added = layout;
+            setNail(added, freeSlot, Nail{1, fx + kRadius, fy - 2});
+            variants.push_back(added);
+            moves.push_back(TuneMove{{4}, {std::array<int32_t, 2>{fx + kRadius, fy - 2}}});
+
+            PocketSigns signs{1, -1, 1, -1, 1, -1};
+            std::vector<std::vector<uint32_t>> lists;
+            for (const TuneMove& m : moves) lists.push_back(launchesReached(balls, m, 0, set->size()));
+            uint64_t left = 0;
+            for (size_t v = 0; v < variants.size(); ++v) {
+                FlightsRequest every{};
+                every.launches = set;
+                every.layout = variants[v];
+                every.threads = 2;
+                every.keepOutcomes = true;
+                Flights all = flyLaunches(every);
+                VisitChange full{};
+                for (uint64_t i = 0; i < set->size(); ++i) {
+                    for (size_t p = 0; p < kPocketCount; ++p) {
+                        full[p] +=
+                            static_cast<int64_t>(set->weight(i)) * (all.outcomes[i].visits[p] - balls[i].visits[p]);
+                    }
+                    uint32_t mask = 0;
+                    for (int k : moves[v].nails) mask |= uint32_t{1} << k;
+                    if ((balls[i].reach & mask) != 0) continue;
+                    ++left;
+                    ASSERT_EQ(all.outcomes[i].visits, balls[i].visits) << name << " variant " << v << " launch " << i;
+                    ASSERT_EQ(all.outcomes[i].stuck, balls[i].stuck);
+                }
+                std::vector<MoveChange> changes;
+                ASSERT_TRUE(measureMoves(layout, nails, {moves[v]}, {lists[v]}, *set, balls, signs, kStuckFrames, 2,
+                                         nullptr, changes));
+                if (v == 3) continue;  // a removal is no move; its reach is the nail's own
+                EXPECT_EQ(changes[0].visits, full) << name << " variant " << v;
+                EXPECT_FALSE(changes[0].stalls) << name << " variant " << v;
+            }
+            EXPECT_GT(left, 0u) << name;  // the records do leave launches out
         }
-        EXPECT_GT(tried, 0) << name;
-        EXPECT_GT(skipped, 0u) << name;  // the index does leave balls out
     }
 }
 
@@ -79,7 +144,7 @@ TEST(Tune, TheDecidingNailMovesTheShareTheRightWayWithinEveryRule) {
     EXPECT_GT(s.endDistance, s.startDistance);
     EXPECT_TRUE(movesAllowed(req.layout, s.layout, req.radius));
 
-    TuneProof p = proveTune(req.layout, s.layout, req.target, 2000, checkSeed(req.seed), 2);
+    TuneProof p = proveTune(req.layout, s.layout, req.target, sampledLaunches(2000, checkSeed(req.seed)), 2);
     EXPECT_GT(p.distanceB.value, p.distanceA.value);
     EXPECT_TRUE(p.distanceDiff.significant);
     EXPECT_GT(p.distanceDiff.low, 0.0);
@@ -93,7 +158,7 @@ TEST(Tune, TheProofFliesBallsTheSearchNeverSaw) {
     TuneSearch s = searchTune(req);
     uint64_t seed = checkSeed(req.seed);
     EXPECT_NE(seed, req.seed);
-    TuneProof p = proveTune(req.layout, s.layout, req.target, 500, seed, 2);
+    TuneProof p = proveTune(req.layout, s.layout, req.target, sampledLaunches(500, seed), 2);
     CompareRun c = runCompare(CompareRequest{req.layout, s.layout, 500, seed, 1, false, nullptr});
     for (int k = 0; k < kPocketCount; ++k) {
         EXPECT_EQ(p.a.visits[k], c.a.totals.visits[k]);

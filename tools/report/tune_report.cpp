@@ -87,7 +87,7 @@ std::string tuneText(const TuneResult& r) {
            pointsOf(r.search.endDistance, 2) + ", " + std::to_string(r.search.accepted) + " moves accepted, " +
            groupedCount(static_cast<int64_t>(r.search.flights)) + " flights, " + secondsText(r.search.seconds) +
            (r.search.cancelled ? " (stopped early: the best layout so far)" : "") + "\n";
-    out += "proof: " + groupedCount(static_cast<int64_t>(2 * n)) + " flights, " + secondsText(pf.seconds) + "\n";
+    out += "proof: " + groupedCount(static_cast<int64_t>(pf.flights)) + " flights, " + secondsText(pf.seconds) + "\n";
     return out;
 }
 
@@ -131,7 +131,7 @@ nlohmann::ordered_json tuneJson(const TuneResult& r) {
                {"flights", r.search.flights},
                {"seconds", r.search.seconds},
                {"cancelled", r.search.cancelled}}},
-             {"check", {{"balls", n}, {"seed", pf.seed}, {"flights", 2 * n}, {"seconds", pf.seconds}}},
+             {"check", {{"balls", n}, {"seed", pf.seed}, {"flights", pf.flights}, {"seconds", pf.seconds}}},
              {"pockets", pockets},
              {"no_pocket", pf.a.noPocket},
              {"no_pocket_b", pf.b.noPocket},
@@ -142,7 +142,7 @@ nlohmann::ordered_json tuneJson(const TuneResult& r) {
              {"distance_b", figure(pf.distanceB)},
              {"distance_diff", differenceJson(pf.distanceDiff)},
              {"moves", moves},
-             {"flights", r.search.flights + 2 * n},
+             {"flights", r.search.flights + pf.flights},
              {"seconds", r.search.seconds + pf.seconds}};
 }
 
