@@ -53,6 +53,9 @@ struct TuneRequest {
     uint64_t budget = kTuneBudget;              // flights of the search, after which it stops
     double seconds = 0.0;                       // > 0: stop once this long has passed
     uint64_t mostBalls = kTuneMostBalls;        // the search balls grow up to this many
+    // How many standard errors clear of the paired noise a move's gain on the balls it was not
+    // chosen on must stand before it goes to the exact confirmation.
+    double significance = 2.5;
     // The launches every move is confirmed on: null for the complete set (completeLaunches()).
     const LaunchSet* exact = nullptr;
 };

@@ -3,6 +3,7 @@
 // other balls than the search, and the thread count cannot show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "analysis/check.h"
@@ -122,6 +123,12 @@ TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEver
     }
 }
 
+// The confirmations' exact set in these tests: two phases of the sweep.
+const LaunchSet& fewPhases() {
+    static const LaunchSet set = completeLaunches(firstLaunchPhase() + 100, firstLaunchPhase() + 101);
+    return set;
+}
+
 TuneRequest splitterRequest(int threads) {
     TuneRequest req{};
     req.layout = layoutOf("tests/data/splitter.dat");
@@ -131,29 +138,59 @@ TuneRequest splitterRequest(int threads) {
     req.balls = 300;
     req.seed = 4;
     req.threads = threads;
+    req.budget = 400000;
+    req.mostBalls = 1200;
+    req.exact = &fewPhases();
     return req;
 }
 
+StatsTotals exactTotals(const NailTable& layout) {
+    FlightsRequest f{};
+    f.launches = &fewPhases();
+    f.layout = layout;
+    f.threads = 2;
+    return flyLaunches(f).tally.totals;
+}
+
 // The splitter sends every ball onto one nail that parts them between two pockets: asked for
-// more of one, the search moves that nail, and the check balls confirm the change.
-TEST(Tune, TheDecidingNailMovesTheShareTheRightWayWithinEveryRule) {
+// more of one, the search moves that nail, the check balls confirm the change, and the exact
+// proof is that of two whole exact runs, as the search's own exact figures are.
+TEST(Tune, TheDecidingNailMovesTheShareTheRightWayAndTheExactProofIsTwoWholeRuns) {
     TuneRequest req = splitterRequest(2);
     TuneSearch s = searchTune(req);
     ASSERT_EQ(s.moves.size(), 1u);
     EXPECT_EQ(s.moves[0].slot, 46);
     EXPECT_GT(s.endDistance, s.startDistance);
     EXPECT_TRUE(movesAllowed(req.layout, s.layout, req.radius));
+    EXPECT_LE(s.exactStuckEnd, s.exactStuckStart);
 
     TuneProof p = proveTune(req.layout, s.layout, req.target, sampledLaunches(2000, checkSeed(req.seed)), 2);
     EXPECT_GT(p.distanceB.value, p.distanceA.value);
     EXPECT_TRUE(p.distanceDiff.significant);
     EXPECT_GT(p.distanceDiff.low, 0.0);
     EXPECT_EQ(p.b.stuck, 0u);
+
+    TuneProof e = proveTune(req.layout, s.layout, req.target, fewPhases(), 2);
+    StatsTotals a = exactTotals(req.layout);
+    StatsTotals b = exactTotals(s.layout);
+    ASSERT_TRUE(e.exact);
+    EXPECT_EQ(e.balls, fewPhases().draws);
+    for (int k = 0; k < kPocketCount; ++k) {
+        EXPECT_EQ(e.a.visits[k], a.visits[k]);
+        EXPECT_EQ(e.b.visits[k], b.visits[k]);
+        EXPECT_EQ(e.diff.pockets[k].sum, static_cast<int64_t>(b.visits[k]) - static_cast<int64_t>(a.visits[k]));
+    }
+    EXPECT_EQ(e.b.stuck, b.stuck);
+    EXPECT_EQ(e.distanceA.value, tuneDistance(req.target, a.visits, a.balls));
+    EXPECT_EQ(e.distanceB.value, tuneDistance(req.target, b.visits, b.balls));
+    EXPECT_EQ(e.distanceB.low, e.distanceB.high);
+    EXPECT_EQ(s.startDistance, e.distanceA.value);
+    EXPECT_EQ(s.endDistance, e.distanceB.value);
 }
 
-// The proof's figures are those of a paired comparison over the check seed, which is not the
-// search's.
-TEST(Tune, TheProofFliesBallsTheSearchNeverSaw) {
+// The sampled proof's figures are those of a paired comparison over the check seed, which is
+// not the search's.
+TEST(Tune, TheSampledProofFliesBallsTheSearchNeverSaw) {
     TuneRequest req = splitterRequest(2);
     TuneSearch s = searchTune(req);
     uint64_t seed = checkSeed(req.seed);
@@ -168,8 +205,7 @@ TEST(Tune, TheProofFliesBallsTheSearchNeverSaw) {
 }
 
 // A share target, one thread against two: the same moves and figures; each result keeps to
-// the radius, the slots and the gaps. (The target is far enough for a move to stand clear of
-// the noise of so few balls.)
+// the radius, the slots and the gaps, and its exact distance is below the start's.
 TEST(Tune, ResultsDoNotDependOnTheThreads) {
     TuneRequest req{};
     req.layout = layoutOf("tests/data/splitter.dat");
@@ -179,11 +215,15 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
     req.balls = 400;
     req.seed = 7;
     req.threads = 1;
+    req.budget = 150000;
+    req.mostBalls = 800;
+    req.exact = &fewPhases();
     TuneSearch one = searchTune(req);
     req.threads = 2;
     TuneSearch two = searchTune(req);
     EXPECT_EQ(one.endDistance, two.endDistance);
     EXPECT_EQ(one.flights, two.flights);
+    EXPECT_EQ(one.stop, two.stop);
     ASSERT_EQ(one.moves.size(), two.moves.size());
     EXPECT_FALSE(one.moves.empty());
     EXPECT_LE(one.moves.size(), 2u);
@@ -192,26 +232,57 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
         EXPECT_EQ(one.moves[i].toX, two.moves[i].toX);
         EXPECT_EQ(one.moves[i].toY, two.moves[i].toY);
     }
-    EXPECT_LE(one.endDistance, one.startDistance);
+    EXPECT_LT(one.endDistance, one.startDistance);
     EXPECT_TRUE(movesAllowed(req.layout, one.layout, req.radius));
 }
 
-// Asked for the shares the start already has (over 100,000 balls), every move's gain is chance:
-// the search keeps the start rather than fit the noise of its own balls.
-TEST(Tune, NoMoveIsTakenForAGainWithinTheNoise) {
+// Asked for the shares the start already has, the search has nothing to do: it stops at once,
+// the target met, long before its budget.
+TEST(Tune, ATargetMetStopsTheSearchBeforeItsBudget) {
+    TuneRequest req = splitterRequest(2);
+    StatsTotals a = exactTotals(req.layout);
+    req.target = TuneTarget{true, {}, 0, false};
+    for (int k = 0; k < kPocketCount; ++k)
+        req.target.share[k] = std::round(10000.0 * share(a.visits[k], a.balls)) / 100.0;
+    req.budget = 100000000;
+    TuneSearch s = searchTune(req);
+    EXPECT_EQ(s.stop, TuneStop::TargetMet);
+    EXPECT_TRUE(s.moves.empty());
+    EXPECT_LT(s.flights, req.budget / 100);
+}
+
+// With no noise margin at all every finalist whose sampled gain is positive goes to the exact
+// confirmation, and those whose gain was the noise of few balls are refused there: no move
+// taken makes the layout worse, exactly.
+TEST(Tune, TheExactConfirmationRefusesAGainThatWasNoise) {
     TuneRequest req{};
     req.layout = layoutOf("layouts/sparse.dat");
-    req.target = TuneTarget{true, {7.6, 11.4, 9.6, 12.0, 8.1, 10.6}, 0, false};  // its shares
+    StatsTotals a{};
+    req.exact = &fewPhases();
+    FlightsRequest f{};
+    f.launches = req.exact;
+    f.layout = req.layout;
+    f.threads = 2;
+    a = flyLaunches(f).tally.totals;
+    req.target = TuneTarget{true, {}, 0, false};
+    for (int k = 0; k < kPocketCount; ++k) req.target.share[k] = 100.0 * share(a.visits[k], a.balls) + 0.2;
     req.radius = 6;
     req.maxMoves = -1;
-    req.balls = 2000;
+    req.balls = 200;
+    req.mostBalls = 200;
     req.seed = 3;
     req.threads = 2;
+    req.budget = 2000000;
+    req.significance = 0.0;
     TuneSearch s = searchTune(req);
-    EXPECT_TRUE(s.moves.empty());
-    EXPECT_EQ(s.accepted, 0);
-    EXPECT_EQ(s.endDistance, s.startDistance);
+    EXPECT_GT(s.refusedExact + s.accepted, 0);  // some move went to the confirmation
+    EXPECT_LE(s.endDistance, s.startDistance);
+    StatsTotals b = exactTotals(s.layout);
+    EXPECT_EQ(s.endDistance, tuneDistance(req.target, b.visits, b.balls));
 }
+
+// What the search keeps of each of its balls, and of each launch of the complete set.
+TEST(Tune, ABallsRecordIsThirtyTwoBytes) { EXPECT_EQ(sizeof(SearchBall), 32u); }
 
 // The rules themselves: a nail beyond the radius, one pushed against a neighbour, a freed slot.
 TEST(Tune, MovesAllowedRefusesBrokenRules) {
