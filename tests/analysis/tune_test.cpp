@@ -265,17 +265,20 @@ TEST(Tune, TheExactConfirmationRefusesAGainThatWasNoise) {
     f.threads = 2;
     a = flyLaunches(f).tally.totals;
     req.target = TuneTarget{true, {}, 0, false};
-    for (int k = 0; k < kPocketCount; ++k) req.target.share[k] = 100.0 * share(a.visits[k], a.balls) + 0.2;
+    // Every pocket a point off, up and down in turn: a ball moved from a pocket to its neighbour
+    // helps or hurts, and with few balls chance makes many moves look helpful.
+    for (int k = 0; k < kPocketCount; ++k)
+        req.target.share[k] = 100.0 * share(a.visits[k], a.balls) + (k % 2 == 0 ? 1.0 : -1.0);
     req.radius = 6;
     req.maxMoves = -1;
-    req.balls = 200;
-    req.mostBalls = 200;
+    req.balls = 400;
+    req.mostBalls = 400;
     req.seed = 3;
     req.threads = 2;
     req.budget = 2000000;
     req.significance = 0.0;
     TuneSearch s = searchTune(req);
-    EXPECT_GT(s.refusedExact + s.accepted, 0);  // some move went to the confirmation
+    EXPECT_GT(s.refusedExact, 0) << tuneStopName(s.stop);
     EXPECT_LE(s.endDistance, s.startDistance);
     StatsTotals b = exactTotals(s.layout);
     EXPECT_EQ(s.endDistance, tuneDistance(req.target, b.visits, b.balls));
