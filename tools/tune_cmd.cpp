@@ -144,8 +144,7 @@ int tune(const Options& o) {
         return 1;
     }
     const LaunchSet check = o.checkBalls > 0 ? sampledLaunches(o.checkBalls, checkSeed(req.seed)) : LaunchSet{};
-    r.proof =
-        proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : completeLaunches(), o.threads);
+    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : exact, o.threads);
 
     int status = 0;
     if (!o.png.empty()) {

@@ -54,6 +54,16 @@ TEST(TuneCli, WritesTheMovedLayoutAndItsProof) {
     EXPECT_NE(text.out.find("B - A"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("exact"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("search stopped: "), std::string::npos) << text.out;
+    // The exact proof covers the phases asked for, and its figures are whole draws.
+    json e = simrun::runJson("tune --layout " + kSplitter +
+                             " --target max:2 --moves 1 --balls 300 --budget 200000 --phases 161..162 --out '" + out +
+                             "' --json");
+    EXPECT_EQ(e["check"]["exact"], true);
+    EXPECT_EQ(e["check"]["phases"], json::array({161, 162}));
+    EXPECT_EQ(e["distance_interval"], "exact");
+    EXPECT_EQ(e["distance_b"]["exact"][0], e["distance_b"]["value"]);
+    EXPECT_EQ(e["search"]["end_distance"], e["distance_b"]["value"]);
+    EXPECT_LT(e["check"]["flights"].get<uint64_t>(), 2 * 30000u);
     std::remove(out.c_str());
     std::remove(png.c_str());
 }
