@@ -33,8 +33,9 @@ struct NailMove {
     int32_t toX, toY;
 };
 
-// Flights of a search unless asked otherwise: about two minutes on the default board on two
-// cores (the complete set's first flight and the confirmations included).
+// Flights of a search unless asked otherwise (the complete set's first flight and the
+// confirmations included): enough for the default board's round targets to come within a
+// quarter of the start's distance.
 inline constexpr uint64_t kTuneBudget = 12000000;
 // The most search balls a search grows to.
 inline constexpr uint64_t kTuneMostBalls = 10000000;

@@ -172,8 +172,7 @@ void addTuneCommand(CLI::App& app, Command& run) {
     cmd->add_option("--check-balls", o->checkBalls,
                     "Prove on this many held-out sampled balls instead of every draw (default: exact)")
         ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));
-    cmd->add_option("--budget", o->budget,
-                    "Flights the search may fly (default " + std::to_string(kTuneBudget) + ", about two minutes)")
+    cmd->add_option("--budget", o->budget, "Flights the search may fly (default " + std::to_string(kTuneBudget) + ")")
         ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40));
     cmd->add_option("--time", o->seconds,
                     "Stop the search after about this many seconds (the result then depends on the machine)")
