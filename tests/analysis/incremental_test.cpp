@@ -4,6 +4,7 @@
 // moved, taken away or added. And an exact run is the same on any number of threads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -173,6 +174,50 @@ TEST(ExactStats, TheSameOnAnyNumberOfThreadsAndWeighedByDraws) {
         for (int p = 0; p < kPocketCount; ++p) visits[p] += set.weight(i) * static_cast<uint64_t>(one.outcomes[i].visits[p]);
     }
     EXPECT_EQ(std::memcmp(visits, one.tally.totals.visits, sizeof visits), 0);
+}
+
+}  // namespace
+}  // namespace pel
+
+namespace pel {
+namespace {
+
+// The exact shares are those of the player's equally likely draws: over a part of the sweep
+// (phases 170..189, both sides of the centre), the exact shares lie within four standard errors
+// of many draws taken at random from the same part, each flown as a launch of weight one.
+TEST(ExactShares, LieWithinFourStandardErrorsOfManyRandomDraws) {
+    const NailTable splitter = layout("tests/data/splitter.dat");
+    const LaunchSet exact = completeLaunches(170, 189);
+    LaunchSet drawn = exact;
+    drawn.launches.clear();
+    Rng rng(77);
+    constexpr int kDraws = 60000;
+    for (int i = 0; i < kDraws; ++i) {
+        CompleteLaunch l{1, static_cast<int16_t>(170 + rng.random(19)), 3, {}};
+        Shooter s = startShooter();
+        s.phase = l.phase - 1;
+        sweepShooter(s);
+        bool left = s.x < 320.0;
+        l.draws[0] = static_cast<uint8_t>(rng.random(left ? 50 : 100));
+        l.draws[1] = static_cast<uint8_t>(rng.random(left ? 100 : 50));
+        l.draws[2] = static_cast<uint8_t>(rng.random(30));
+        drawn.launches.push_back(l);
+    }
+    drawn.draws = kDraws;
+    StatsRequest req{};
+    req.layout = splitter;
+    req.threads = 2;
+    req.launches = &exact;
+    const StatsRun e = runStats(req);
+    req.launches = &drawn;
+    const StatsRun d = runStats(req);
+    ASSERT_EQ(e.tally.totals.balls, 20u * 5151u * 31u);
+    for (int p = 0; p < kPocketCount; ++p) {
+        const double pe = share(e.tally.totals.visits[p], e.tally.totals.balls);
+        const double pd = share(d.tally.totals.visits[p], d.tally.totals.balls);
+        const double se = std::sqrt(pe * (1.0 - pe) / kDraws);
+        EXPECT_LE(std::fabs(pd - pe), 4.0 * se + 1e-12) << "pocket " << p << ": exact " << pe << ", drawn " << pd;
+    }
 }
 
 }  // namespace
