@@ -1,8 +1,9 @@
 // The paired comparison. A is flown in full, noting what the change to B could touch (the
-// removed slots' bounces, the added places' nearness); B flies again only the launches that
-// mayChange names, and every other launch is taken over from A as it stands. Its heat is A's
-// with the re-flown launches' heat under A taken out and theirs under B put in, so that it is
-// B's heat to the last count.
+// removed slots' bounces, the added places' nearness); B flies again only the launches that may
+// fly otherwise, each taken up from its state at the start of the frame in which it first could
+// (up to there it flies the same under both), and every other launch is taken over from A as it
+// stands. B's heat is A's with the re-flown parts' heat under A taken out and theirs under B put
+// in, so that it is B's heat to the last count.
 #include "analysis/compare.h"
 
 #include <algorithm>
@@ -38,9 +39,8 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     fa.threads = req.threads;
     fa.heat = req.heatmap;
     fa.keepOutcomes = true;
-    fa.keepBounces = incremental;
     fa.keepLaunched = req.keepOutcomes;
-    if (incremental) fa.watch = change.added;
+    if (incremental) fa.keepStatesFor = &change;
     fa.cancel = req.cancel;
     Flights a = flyLaunches(fa, stage(progress, 0, set.size()));
 
@@ -52,18 +52,19 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
         run.cancelled = true;
         return run;
     }
-    std::vector<uint64_t> again;
-    for (uint64_t i = 0; i < set.size(); ++i) {
-        if (!incremental || mayChange(change, a.bounced[i], a.outcomes[i].near)) again.push_back(i);
+    std::vector<uint64_t> again = std::move(a.statesAt);
+    if (!incremental) {
+        again.resize(set.size());
+        for (uint64_t i = 0; i < set.size(); ++i) again[i] = i;
     }
-    a.bounced = {};
+    const std::vector<FlightState> from = std::move(a.states);
 
     FlightsRequest fb = fa;
     fb.layout = req.b;
-    fb.keepBounces = false;
     fb.keepLaunched = false;
-    fb.watch.clear();
+    fb.keepStatesFor = nullptr;
     fb.only = &again;
+    if (incremental) fb.from = &from;
     Flights b = flyLaunches(fb, stage(progress, 1, again.size()));
     run.threads = std::max(run.threads, b.threads);
     run.seconds += b.seconds;

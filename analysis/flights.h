@@ -46,6 +46,14 @@ struct Place {
     int32_t x, y;
 };
 
+// How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
+// flight can change there only if it bounced off one of them), and the places where a nail
+// stands in B that did not stand in that slot in A (a flight can change there only if it came
+// within contact of one of them).
+struct LayoutChange {
+    SlotBits removed;
+    std::vector<Place> added;
+};
 struct FlightsRequest {
     const LaunchSet* launches;
     NailTable layout;  // as read; each game culls it as its first frame would
@@ -59,6 +67,14 @@ struct FlightsRequest {
     std::vector<Place> watch;    // at most kMaxWatch places to note each launch's coming near
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
+    // Set (with only): take up launch only[k] from from[k], where a flight over another layout
+    // left it (FlightState); the figures then cover only the frames flown from there.
+    const std::vector<FlightState>* from = nullptr;
+    // Set: watch change->added, and keep the state of every launch that may fly otherwise under
+    // the change (it came within contact of an added place, or bounced off a removed slot) at
+    // the start of the stepped frame in which it first did: up to there it flies the same under
+    // both layouts, so the other layout's flight can be taken up from there.
+    const LayoutChange* keepStatesFor = nullptr;
     const std::atomic<bool>* cancel = nullptr;  // true: stop after the blocks under way
     // The flights themselves look at cancel (every kCancelFrames frames), not only the blocks.
     bool cancelInFlight = false;
@@ -74,6 +90,10 @@ struct Flights {
     std::vector<LaunchOutcome> outcomes;  // kept: one per launch flown, in the order flown
     std::vector<SlotBits> bounced;        // kept: one per launch flown
     std::vector<Launched> launched;       // kept: one per launch flown
+    // keepStatesFor: the positions (ascending) of the launches that may fly otherwise, and
+    // their states where they first could.
+    std::vector<uint64_t> statesAt;
+    std::vector<FlightState> states;
     uint64_t flights;                     // launches flown
     int threads;
     double seconds;  // wall-clock time of the flights alone
@@ -129,14 +149,6 @@ WorkersRun<Worker> flyVariants(const LaunchSet& set, const std::vector<Variant>&
     return runWorkers<Worker>(BlockPlan{tasks.size(), 1, threads, cancel}, make, run, progress);
 }
 
-// How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
-// flight can change there only if it bounced off one of them), and the places where a nail
-// stands in B that did not stand in that slot in A (a flight can change there only if it came
-// within contact of one of them).
-struct LayoutChange {
-    SlotBits removed;
-    std::vector<Place> added;
-};
 LayoutChange layoutChange(const NailTable& a, const NailTable& b);
 
 // Whether a launch flown over A with these bounces and near bits (watching change.added) can fly
