@@ -57,7 +57,7 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
         again.resize(set.size());
         for (uint64_t i = 0; i < set.size(); ++i) again[i] = i;
     }
-    const std::vector<FlightState> from = std::move(a.states);
+    const std::vector<const FlightState*> from = std::move(a.states);
 
     FlightsRequest fb = fa;
     fb.layout = req.b;
@@ -75,13 +75,15 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     run.flights = a.flights + b.flights;
     run.flownB = b.flights;
 
-    std::vector<LaunchOutcome> outB = a.outcomes;
-    for (size_t k = 0; k < again.size(); ++k) outB[again[k]] = b.outcomes[k];
+    // B's outcome of launch i: A's, unless it was flown again (a launch the same under both adds
+    // nothing to the differences).
     run.b = newTally(false);
-    for (uint64_t i = 0; i < set.size(); ++i) {
+    for (uint64_t i = 0, k = 0; i < set.size(); ++i) {
         const uint64_t w = set.weight(i);
-        addBall(run.b.totals, ballOf(outB[i]), w);
-        addPairedVisits(run.diff, a.outcomes[i].visits.data(), outB[i].visits.data(), w);
+        const bool flown = k < again.size() && again[k] == i;
+        const LaunchOutcome& underB = flown ? b.outcomes[k++] : a.outcomes[i];
+        addBall(run.b.totals, ballOf(underB), w);
+        if (flown) addPairedVisits(run.diff, a.outcomes[i].visits.data(), underB.visits.data(), w);
     }
     // B's stuck balls: A's among the launches not flown again, and those B's flights found.
     for (const StuckBall& s : a.tally.stuckBalls) {
@@ -97,6 +99,13 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
             before.layout = req.a;
             before.keepOutcomes = false;
             Flights under = flyLaunches(before);
+            if (under.cancelled) {
+                CompareRun stopped{};
+                stopped.exact = set.complete;
+                stopped.threads = run.threads;
+                stopped.cancelled = true;
+                return stopped;
+            }
             run.seconds += under.seconds;
             run.flights += under.flights;
             for (size_t p = 0; p < run.b.heat.size(); ++p) run.b.heat[p] -= under.tally.heat[p];
@@ -106,8 +115,9 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     }
     run.a = std::move(a.tally);
     if (req.keepOutcomes) {
+        run.outcomesB = a.outcomes;
+        for (size_t k = 0; k < again.size(); ++k) run.outcomesB[again[k]] = b.outcomes[k];
         run.outcomesA = std::move(a.outcomes);
-        run.outcomesB = std::move(outB);
         run.launched = std::move(a.launched);
     }
     return run;

@@ -103,8 +103,9 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     };
     const std::vector<Place>& watched = req.keepStatesFor != nullptr ? req.keepStatesFor->added : req.watch;
     auto make = [&] {
-        Worker w{Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr, nullptr,
-                 {}, {}};
+        Worker w{
+            Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr, nullptr, {},
+            {}};
         if (req.keepBounces || req.keepStatesFor != nullptr) {
             w.log = std::make_unique<BounceLog>();
             w.flyer.bounces = w.log.get();
@@ -121,7 +122,8 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         if (req.keepStatesFor != nullptr) {
             w.keeper = std::make_unique<StateKeeper>(StateKeeper{w.watch.get(), w.log.get(), {}});
             for (int s = 0; s < kNailSlots; ++s) {
-                if (hasSlot(req.keepStatesFor->removed, s)) w.keeper->removed.push_back(Place{culled.slot[s].x, culled.slot[s].y});
+                if (hasSlot(req.keepStatesFor->removed, s))
+                    w.keeper->removed.push_back(Place{culled.slot[s].x, culled.slot[s].y});
             }
             w.flyer.frameHook = keepHook;
             w.flyer.frameContext = w.keeper.get();
@@ -135,7 +137,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         for (uint64_t k = first; k < last; ++k) {
             const uint64_t i = launchAt(req, k);
             if (w.keeper) w.keeper->start();
-            const FlightState* from = req.from != nullptr ? &(*req.from)[k] : nullptr;
+            const FlightState* from = req.from != nullptr ? (*req.from)[k] : nullptr;
             BallOutcome b = flyInto(w.tally, w.flyer, req.layout, set, i, req.frameCap, from);
             if (w.keeper && w.keeper->look()) {
                 w.statesAt.push_back(k);
@@ -160,17 +162,23 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     run.flights = count;
     run.tally = newTally(req.heat);
     run.phases.assign(bins, StatsTotals{});
+    // The states stay where their threads kept them; only pointers to them are put in order.
     std::vector<std::pair<uint64_t, const FlightState*>> kept;
-    for (const Worker& w : crew.workers) {
+    for (Worker& w : crew.workers) {
         addTally(run.tally, w.tally);
         for (size_t b = 0; b < bins; ++b) addTotals(run.phases[b], w.phases[b]);
-        for (size_t j = 0; j < w.statesAt.size(); ++j) kept.emplace_back(w.statesAt[j], &w.states[j]);
+        run.stateStore.push_back(std::move(w.states));
+        const std::vector<FlightState>& held = run.stateStore.back();
+        for (size_t j = 0; j < w.statesAt.size(); ++j) kept.emplace_back(w.statesAt[j], &held[j]);
+        w.statesAt = {};
     }
     sortStuckBalls(run.tally);
     std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    run.statesAt.reserve(kept.size());
+    run.states.reserve(kept.size());
     for (const auto& [k, state] : kept) {
         run.statesAt.push_back(k);
-        run.states.push_back(*state);
+        run.states.push_back(state);
     }
     return run;
 }

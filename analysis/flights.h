@@ -59,17 +59,17 @@ struct FlightsRequest {
     NailTable layout;  // as read; each game culls it as its first frame would
     int threads = 1;
     int64_t frameCap = kStuckFrames;
-    bool heat = false;           // count where the centres were after every substep, weighted
-    int phaseBins = 0;           // > 0: totals per bin of launch position as well
-    bool keepOutcomes = false;   // each launch's LaunchOutcome
-    bool keepBounces = false;    // each launch's bounced slots
-    bool keepLaunched = false;   // each launch's Launched
-    std::vector<Place> watch;    // at most kMaxWatch places to note each launch's coming near
+    bool heat = false;          // count where the centres were after every substep, weighted
+    int phaseBins = 0;          // > 0: totals per bin of launch position as well
+    bool keepOutcomes = false;  // each launch's LaunchOutcome
+    bool keepBounces = false;   // each launch's bounced slots
+    bool keepLaunched = false;  // each launch's Launched
+    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
     // Set (with only): take up launch only[k] from from[k], where a flight over another layout
     // left it (FlightState); the figures then cover only the frames flown from there.
-    const std::vector<FlightState>* from = nullptr;
+    const std::vector<const FlightState*>* from = nullptr;
     // Set: watch change->added, and keep the state of every launch that may fly otherwise under
     // the change (it came within contact of an added place, or bounced off a removed slot) at
     // the start of the stepped frame in which it first did: up to there it flies the same under
@@ -81,7 +81,7 @@ struct FlightsRequest {
     uint64_t block = kBallsPerBlock;
     // Set: called on each thread that flies, before its first flight (a lower priority, say).
     void (*threadStart)() = nullptr;
-    std::atomic<uint64_t>* done = nullptr;   // launches flown so far, for a progress bar
+    std::atomic<uint64_t>* done = nullptr;  // launches flown so far, for a progress bar
 };
 
 struct Flights {
@@ -91,10 +91,11 @@ struct Flights {
     std::vector<SlotBits> bounced;        // kept: one per launch flown
     std::vector<Launched> launched;       // kept: one per launch flown
     // keepStatesFor: the positions (ascending) of the launches that may fly otherwise, and
-    // their states where they first could.
+    // their states where they first could (held in stateStore, as the threads kept them).
     std::vector<uint64_t> statesAt;
-    std::vector<FlightState> states;
-    uint64_t flights;                     // launches flown
+    std::vector<const FlightState*> states;
+    std::vector<std::vector<FlightState>> stateStore;
+    uint64_t flights;  // launches flown
     int threads;
     double seconds;  // wall-clock time of the flights alone
     bool cancelled;  // stopped early: the figures cover only the blocks done
@@ -130,7 +131,8 @@ WorkersRun<Worker> flyVariants(const LaunchSet& set, const std::vector<Variant>&
     std::vector<Task> tasks;
     for (size_t v = 0; v < variants.size(); ++v) {
         const size_t n = variants[v].launches.size();
-        for (size_t at = 0; at < n; at += kBallsPerBlock) tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
+        for (size_t at = 0; at < n; at += kBallsPerBlock)
+            tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
     }
     auto run = [&](Worker& w, uint64_t from, uint64_t to) {
         uint64_t flown = 0;

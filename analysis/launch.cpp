@@ -32,8 +32,7 @@ bool visitedNone(const int32_t* visits) {
     return true;
 }
 
-ScriptedRandom launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed,
-                                uint64_t index) {
+ScriptedRandom launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index) {
     return launchFromSet(game, step, layout, sampledLaunches(index + 1, seed), index);
 }
 

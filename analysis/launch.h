@@ -50,8 +50,7 @@ bool visitedNone(const int32_t* visits);
 // Ball number index of a run with this seed, up to its launch: a game started over layout, the
 // sweep stopped at a point of its period drawn uniformly, a launch frame with Space pressed.
 // Returns the ball's generator for the frames that follow.
-ScriptedRandom launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed,
-                                uint64_t index);
+ScriptedRandom launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index);
 
 // What one worker flies its balls with: a game and a step context of its own (large: on the
 // heap) and what its flights record while they fly. A flyer is used by one thread at a time.

@@ -189,8 +189,7 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
     KeyTable all(size_t{1} << 16);
     const uint64_t outcomes = byPhase.empty() ? 0 : byPhase.front().outcomes;
     for (Phase& p : byPhase) {
-        if (p.outcomes != outcomes)
-            throw std::logic_error("the launch's draws differ between phases");
+        if (p.outcomes != outcomes) throw std::logic_error("the launch's draws differ between phases");
         for (size_t i = 0; i < p.found.size(); ++i) {
             auto [at, fresh] = all.find(p.keys[i]);
             if (fresh) {

@@ -47,7 +47,7 @@ struct Span {
     int nails, walls, pockets;  // obstacles of each kind, stored in that order
     bool reopen;                // a pocket in reach was left out as entered in this frame
     Obstacle ob[kNailSlots + kWallCount + kPocketRecords];
-    int watches;                // watched places in reach and not yet near, in wob
+    int watches;  // watched places in reach and not yet near, in wob
     Obstacle wob[kMaxWatch];
 };
 

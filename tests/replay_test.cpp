@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "core/random.h"
+#include "core/scripted_random.h"
 #include "platform/headless_kit.h"
 #include "tools/replay.h"
-#include "core/scripted_random.h"
 #include "tools/report/replay_json.h"
 #include "tools/script.h"
 

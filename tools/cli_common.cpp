@@ -77,24 +77,25 @@ void addLaunchOptions(CLI::App* cmd, LaunchOptions& o) {
                         std::to_string(lastLaunchPhase()) + "), a part of the exact set");
 }
 
-bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string& seedText, LaunchSet& set) {
+const LaunchSet* readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string& seedText,
+                                   LaunchSet& storage) {
     if (!o.exact) {
         if (!o.phases.empty()) {
             usageError("--phases: needs --exact (the phases of the exact launch set)");
-            return false;
+            return nullptr;
         }
         uint64_t seed = 0;
-        if (!readSeedOption(seedText, seed)) return false;
-        set = sampledLaunches(balls, seed);
-        return true;
+        if (!readSeedOption(seedText, seed)) return nullptr;
+        storage = sampledLaunches(balls, seed);
+        return &storage;
     }
     if (o.balls != nullptr && o.balls->count() > 0) {
         usageError("--exact: cannot be combined with --balls (an exact run counts every draw once)");
-        return false;
+        return nullptr;
     }
     if (o.seed != nullptr && o.seed->count() > 0) {
         usageError("--exact: cannot be combined with --seed (an exact run draws nothing)");
-        return false;
+        return nullptr;
     }
     int32_t first = firstLaunchPhase();
     int32_t last = lastLaunchPhase();
@@ -111,15 +112,16 @@ bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string
                  rb.ptr == text + o.phases.size() && dots > 0 && first <= a && a <= b && b <= last;
         }
         if (!ok) {
-            usageError("--phases: expected A..B with " + std::to_string(first) + " <= A <= B <= " +
-                       std::to_string(last) + ", got '" + o.phases + "'");
-            return false;
+            usageError("--phases: expected A..B with " + std::to_string(first) +
+                       " <= A <= B <= " + std::to_string(last) + ", got '" + o.phases + "'");
+            return nullptr;
         }
         first = a;
         last = b;
     }
-    set = first == firstLaunchPhase() && last == lastLaunchPhase() ? completeLaunches() : completeLaunches(first, last);
-    return true;
+    if (first == firstLaunchPhase() && last == lastLaunchPhase()) return &completeLaunches();
+    storage = completeLaunches(first, last);
+    return &storage;
 }
 
 int defaultThreads() { return std::min(allCores(), kMaxThreads); }

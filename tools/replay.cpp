@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/headless_kit.h"
 #include "core/scripted_random.h"
+#include "platform/headless_kit.h"
 #include "tools/script.h"
 
 namespace pel {

@@ -171,7 +171,8 @@ TEST(ExactStats, TheSameOnAnyNumberOfThreadsAndWeighedByDraws) {
     // Each flight counts as many times as the draws that give it.
     uint64_t visits[kPocketCount] = {};
     for (size_t i = 0; i < set.size(); ++i) {
-        for (int p = 0; p < kPocketCount; ++p) visits[p] += set.weight(i) * static_cast<uint64_t>(one.outcomes[i].visits[p]);
+        for (int p = 0; p < kPocketCount; ++p)
+            visits[p] += set.weight(i) * static_cast<uint64_t>(one.outcomes[i].visits[p]);
     }
     EXPECT_EQ(std::memcmp(visits, one.tally.totals.visits, sizeof visits), 0);
 }

@@ -11,7 +11,7 @@ namespace pel {
 
 namespace {
 
-constexpr size_t kListedPairs = 16;  // more are left to --json: a text line stays readable
+constexpr size_t kListedPairs = 16;    // more are left to --json: a text line stays readable
 constexpr size_t kListedLaunches = 8;  // of an exact check's stuck launches; --json lists them all
 
 // A word for a POSIX shell: as it stands when it holds nothing the shell reads specially, in
@@ -188,12 +188,8 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         }
         findings.push_back(item);
     }
-    J j{{"layout", layoutPath},
-        {"balls", r.balls},
-        {"seed", r.exact ? J(nullptr) : J(r.seed)},
-        {"frames", r.frameCap},
-        {"findings", findings},
-        {"seconds", r.seconds}};
+    J j{{"layout", layoutPath}, {"balls", r.balls},     {"seed", r.exact ? J(nullptr) : J(r.seed)},
+        {"frames", r.frameCap}, {"findings", findings}, {"seconds", r.seconds}};
     j["exact"] = r.exact;
     if (r.exact) {
         j["flights"] = r.flights;
