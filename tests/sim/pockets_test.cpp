@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/sim_support.h"
+#include "support/sim_support.h"
 
 namespace pel {
 namespace {

@@ -2,7 +2,7 @@
 // chooses between sweeping, launching and stepping the ball.
 #include <cmath>
 
-#include "tests/sim_support.h"
+#include "support/sim_support.h"
 
 namespace pel {
 namespace {

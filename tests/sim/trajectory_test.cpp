@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/layout_file.h"
-#include "tests/sim_support.h"
+#include "support/sim_support.h"
 
 namespace pel {
 namespace {
