@@ -10,6 +10,7 @@
 
 #include "board/layout_file.h"
 #include "support/sim_support.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
@@ -58,13 +59,13 @@ std::vector<GoldenFlight> readGolden(const std::string& path) {
 }
 
 TEST(Trajectory, FlightsOverTheDenseBoardMatchTheGoldenRunBitForBit) {
-    const std::vector<GoldenFlight> flights = readGolden(PELMORA_TEST_DATA "/golden_dense150.txt");
+    const std::vector<GoldenFlight> flights = readGolden(PELMORA_TEST_DATA "/golden_classic.txt");
     ASSERT_EQ(flights.size(), 3u);
     auto step = std::make_unique<StepContext>();
     for (const GoldenFlight& f : flights) {
         SCOPED_TRACE(testing::Message() << "flight " << f.sweeps << " " << f.a << " " << f.b << " " << f.c);
         Game g = test::newGame();
-        loadNails(g.nails, PELMORA_TEST_DATA "/dense150.dat");
+        g.nails = examples::layout("layouts/classic.dat");
         test::ScriptedRandom rng({f.a, f.b, f.c});
         for (int i = 0; i < f.sweeps; ++i) simulateFrame(g, *step, rng, 0);
         g.keys.count[kKeySpace] = 1;
