@@ -1,7 +1,7 @@
 // The one place the kit's input is read: a frame never asks the kit twice.
 #include "app/input.h"
 
-#include "platform/kit.h"
+#include "interfaces/kit.h"
 
 namespace pel {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/text_cache.h"
-#include "render/canvas.h"
+#include "interfaces/canvas.h"
 
 namespace pel {
 
