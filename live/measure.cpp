@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "analysis/blocks.h"
 #include "analysis/totals.h"
+#include "core/system.h"
 
 namespace pel {
 
@@ -59,7 +57,7 @@ bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveF
         // Each of the run's threads gives way to the frame's once, on its first block.
         thread_local bool lowered = false;
         if (req.background && !lowered) {
-            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+            lowerThreadPriority(kBackgroundNice);
             lowered = true;
         }
         for (uint64_t i = first; i < last; ++i) {

@@ -1,8 +1,6 @@
 // What every sub-command of pelmora-sim shares: reading a --layout, a --seed, the default
 // thread count, the progress line on a terminal, a picture's failure and the printing of the
 // report.
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -12,6 +10,7 @@
 
 #include "analysis/blocks.h"
 #include "board/layout_file.h"
+#include "core/system.h"
 #include "tools/commands.h"
 
 namespace pel {
@@ -57,7 +56,7 @@ void showProgressLine(uint64_t done, uint64_t total, const char* unit, double se
 }
 
 Progress terminalProgress(uint64_t total, const char* unit) {
-    Progress p{{}, ::isatty(STDERR_FILENO) == 1};
+    Progress p{{}, stderrIsTerminal()};
     if (p.terminal)
         p.show = [total, unit](uint64_t done, double seconds) { showProgressLine(done, total, unit, seconds); };
     return p;

@@ -1,18 +1,15 @@
 // The tune sub-command: options and the target, the check that --out can be written before any
 // flight, Ctrl+C that ends the search with the best layout so far, the layout written the way
 // the game saves, the proof, the picture and the report.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "analysis/tune.h"
 #include "board/layout_file.h"
+#include "core/system.h"
 #include "tools/commands.h"
 #include "tools/picture/tune_picture.h"
 #include "tools/report/tune_report.h"
@@ -36,12 +33,6 @@ struct Options {
 };
 
 std::atomic<bool> interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-    // A second Ctrl+C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-}
 
 bool readNumber(const std::string& text, double& v) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
@@ -94,21 +85,19 @@ bool readTarget(const std::string& text, TuneTarget& t, std::string& why) {
 // What replaceFile will need: a writable directory for its temporary file, or, for a device
 // or a FIFO, which are written in place, the file itself.
 bool outWritable(const std::string& path, std::string& why) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            why = "is a directory";
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            if (::access(path.c_str(), W_OK) == 0) return true;
-            why = "cannot be written";
-            return false;
-        }
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::Directory) {
+        why = "is a directory";
+        return false;
+    }
+    if (kind == PathKind::Other) {
+        if (mayWrite(path)) return true;
+        why = "cannot be written";
+        return false;
     }
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    if (!mayWriteIn(dir)) {
         why = "its directory '" + dir + "' cannot be written";
         return false;
     }
@@ -136,8 +125,9 @@ int tune(const Options& o) {
     req.cancel = &interrupted;
 
     interrupted.store(false);
-    std::signal(SIGINT, onInterrupt);
-    bool terminal = ::isatty(STDERR_FILENO) == 1;
+    // A second Ctrl+C ends the program at once.
+    catchInterrupt(interrupted);
+    bool terminal = stderrIsTerminal();
     TuneProgress progress;
     if (terminal) {
         progress = [](double distance, int moved, uint64_t flights) {
@@ -147,7 +137,7 @@ int tune(const Options& o) {
         };
     }
     TuneResult r{o.layout, o.out, req.target, o.radius, o.moves, req.seed, o.balls, searchTune(req, progress), {}};
-    std::signal(SIGINT, SIG_DFL);
+    defaultInterrupt();
     if (terminal) std::fprintf(stderr, "\r\033[K");
 
     // B is A as read with the moved nails' places changed: every slot, free or odd, as it was.
