@@ -24,10 +24,10 @@ Rng launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uin
     Rng rng = Rng::forBall(seed, index);
     // The frame before the launch sweeps the shooter to a phase drawn over one whole period.
     game.shooter.phase = kShooterStartPhase + rng.random(game.shooter.period - 1);
-    simulateFrame(game, step, rng, 0);
-    game.keys.count[kKeySpace] = 1;
-    simulateFrame(game, step, rng, 0);
-    game.keys.count[kKeySpace] = 0;
+    simulateFrame(game, step, rng);
+    game.input.keys.count[kKeySpace] = 1;
+    simulateFrame(game, step, rng);
+    game.input.keys.count[kKeySpace] = 0;
     return rng;
 }
 
@@ -49,7 +49,7 @@ BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64
     step.heat = flyer.heat;
     while (game.ball.active == 1 && out.frames < frameCap) {
         if (flyer.frameHook != nullptr) flyer.frameHook(flyer.frameContext, game);
-        simulateFrame(game, step, rng, 0);
+        simulateFrame(game, step, rng);
         ++out.frames;
         if (out.frames % kCancelFrames == 0 && flyer.cancel != nullptr &&
             flyer.cancel->load(std::memory_order_relaxed)) {

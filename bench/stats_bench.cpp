@@ -67,7 +67,7 @@ void flights(benchmark::State& state) {
                 } else {
                     stepBall(g.ball, g.nails, g.walls, g.pockets, step);
                 }
-                if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+                if (removeBall(g.ball, g.input.keys)) g.shooter.moving = 1;
                 settlePockets(g.pockets);
             }
             benchmark::DoNotOptimize(g.pockets);

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/text_cache.h"
 #include "interfaces/canvas.h"
+#include "platform/text_cache.h"
 
 namespace pel {
 

@@ -45,7 +45,7 @@ TEST(PlayerLaunch, PutsTheBallInFlightAtTheStoppedShooter) {
         EXPECT_EQ(g.ball.y, launchLine().y) << i;
         EXPECT_GE(g.ball.x, launchLine().left) << i;
         EXPECT_LE(g.ball.x, launchLine().right) << i;
-        EXPECT_EQ(g.keys.count[kKeySpace], 0) << i;  // released again: the next frame flies
+        EXPECT_EQ(g.input.keys.count[kKeySpace], 0) << i;  // released again: the next frame flies
         left += g.ball.x < kSweepCentre ? 1 : 0;
         // The launch depends on the seed and the index alone.
         launchPlayerBall(again, step, layout, 5, i);

@@ -36,7 +36,7 @@ void flightFrame(Game& g, bool linear) {
     } else {
         stepBall(g.ball, g.nails, g.walls, g.pockets, context());
     }
-    if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+    if (removeBall(g.ball, g.input.keys)) g.shooter.moving = 1;
     settlePockets(g.pockets);
 }
 
@@ -52,7 +52,7 @@ void plainFrame(Game& g, BounceLog* bounces, std::vector<uint64_t>* counts) {
             ++(*counts)[static_cast<size_t>(y) * kBoardWidth + static_cast<size_t>(x)];
         }
     }
-    if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+    if (removeBall(g.ball, g.input.keys)) g.shooter.moving = 1;
     settlePockets(g.pockets);
 }
 
@@ -99,9 +99,9 @@ using Between = std::function<void(Game&, long frame)>;
 }
 
 const std::vector<NailTable>& exampleLayouts() {
-    static const std::vector<NailTable> layouts = {examples::layout("layouts/classic.dat"), examples::layout("layouts/funnel.dat"),
-                                                   examples::layout("layouts/sparse.dat"),
-                                                   examples::layout("tests/data/lattice.dat")};
+    static const std::vector<NailTable> layouts = {
+        examples::layout("layouts/classic.dat"), examples::layout("layouts/funnel.dat"),
+        examples::layout("layouts/sparse.dat"), examples::layout("tests/data/lattice.dat")};
     return layouts;
 }
 

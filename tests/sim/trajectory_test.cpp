@@ -67,10 +67,10 @@ TEST(Trajectory, FlightsOverTheDenseBoardMatchTheGoldenRunBitForBit) {
         Game g = test::newGame();
         g.nails = examples::layout("layouts/classic.dat");
         test::ScriptedRandom rng({f.a, f.b, f.c});
-        for (int i = 0; i < f.sweeps; ++i) simulateFrame(g, *step, rng, 0);
-        g.keys.count[kKeySpace] = 1;
-        simulateFrame(g, *step, rng, 0);
-        g.keys.count[kKeySpace] = 0;
+        for (int i = 0; i < f.sweeps; ++i) simulateFrame(g, *step, rng);
+        g.input.keys.count[kKeySpace] = 1;
+        simulateFrame(g, *step, rng);
+        g.input.keys.count[kKeySpace] = 0;
         ASSERT_EQ(g.ball.active, 1);
         ASSERT_TRUE(sameBits(g.ball.x, f.x));
         ASSERT_TRUE(sameBits(g.ball.y, f.y));
@@ -78,7 +78,7 @@ TEST(Trajectory, FlightsOverTheDenseBoardMatchTheGoldenRunBitForBit) {
         ASSERT_TRUE(sameBits(g.ball.vy, f.vy));
         ASSERT_FALSE(f.frames.empty());
         for (const FrameLine& e : f.frames) {
-            simulateFrame(g, *step, rng, 0);
+            simulateFrame(g, *step, rng);
             SCOPED_TRACE(testing::Message() << "frame " << e.frame);
             ASSERT_TRUE(sameBits(g.ball.x, e.x));
             ASSERT_TRUE(sameBits(g.ball.y, e.y));

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "interfaces/kit.h"
 #include "interfaces/canvas.h"
+#include "interfaces/kit.h"
 
 namespace pel::test {
 
