@@ -76,7 +76,7 @@ BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& se
     step.watch = flyer.watch;
     while (game.ball.active == 1 && out.frames < frameCap) {
         if (flyer.frameHook != nullptr) flyer.frameHook(flyer.frameContext, game);
-        simulateFrame(game, step, rng, 0);
+        simulateFrame(game, step, rng);
         ++out.frames;
         if (out.frames % kCancelFrames == 0 && flyer.cancel != nullptr &&
             flyer.cancel->load(std::memory_order_relaxed)) {

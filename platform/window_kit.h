@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/kit.h"
+#include "interfaces/kit.h"
 
 namespace pel {
 

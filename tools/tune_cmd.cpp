@@ -3,13 +3,13 @@
 // the game saves, the proof, the picture and the report.
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "analysis/tune.h"
 #include "board/layout_file.h"
+#include "core/system.h"
 #include "tools/commands.h"
 #include "tools/picture/tune_picture.h"
 #include "tools/report/tune_report.h"
@@ -33,12 +33,6 @@ struct Options {
 };
 
 std::atomic<bool> interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-    // A second Ctrl+C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-}
 
 bool readNumber(const std::string& text, double& v) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
@@ -109,8 +103,9 @@ int tune(const Options& o) {
     req.cancel = &interrupted;
 
     interrupted.store(false);
-    std::signal(SIGINT, onInterrupt);
-    bool terminal = ::isatty(STDERR_FILENO) == 1;
+    // A second Ctrl+C ends the program at once.
+    catchInterrupt(interrupted);
+    bool terminal = stderrIsTerminal();
     TuneProgress progress;
     if (terminal) {
         progress = [](double distance, int moved, uint64_t flights) {
@@ -120,7 +115,7 @@ int tune(const Options& o) {
         };
     }
     TuneResult r{o.layout, o.out, req.target, o.radius, o.moves, req.seed, o.balls, searchTune(req, progress), {}};
-    std::signal(SIGINT, SIG_DFL);
+    defaultInterrupt();
     if (terminal) std::fprintf(stderr, "\r\033[K");
 
     // B is A as read with the moved nails' places changed: every slot, free or odd, as it was.

@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
     }
     static pel::FrameTimes times;
     const bool timing = timingFrames();
+    pel::FrameDriver driver;
+    driver.addition = view.get();
     for (;;) {
-        pel::FrameResult r = pel::runFrame(game, step, kit, rng, view.get());
+        pel::FrameResult r = pel::runFrame(game, step, kit, rng, driver);
         if (timing) noteFrame(times);
         if (r.end == pel::FrameEnd::Running) continue;
         // Whatever the worker is doing, it is cancelled and joined before the program ends.

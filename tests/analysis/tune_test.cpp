@@ -9,23 +9,16 @@
 #include "analysis/tune.h"
 #include "analysis/tune_flight.h"
 #include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
 
-NailTable layoutOf(const std::string& name) {
-    NailTable t{};
-    std::string why;
-    EXPECT_TRUE(loadNails(t, (std::string(PELMORA_SOURCE_DIR) + "/" + name).c_str(), why)) << why;
-    cullNails(t);
-    return t;
-}
-
 // Every ball that the path index says a move cannot change flies bit for bit the same after
 // the move: over a dense board and a sparse one, moves of several nails, near and at the radius.
 TEST(TuneFlight, BallsTheIndexPassesOverAreUnchangedByTheMove) {
-    for (const char* name : {"tests/data/dense150.dat", "layouts/sparse.dat", "tests/data/splitter.dat"}) {
-        NailTable layout = layoutOf(name);
+    for (const char* name : {"layouts/classic.dat", "layouts/sparse.dat", "tests/data/splitter.dat"}) {
+        NailTable layout = examples::culledLayout(name);
         Flyer flyer;
         BounceLog log{};
         flyer.bounces = &log;
@@ -59,7 +52,7 @@ TEST(TuneFlight, BallsTheIndexPassesOverAreUnchangedByTheMove) {
 
 TuneRequest splitterRequest(int threads) {
     TuneRequest req{};
-    req.layout = layoutOf("tests/data/splitter.dat");
+    req.layout = examples::culledLayout("tests/data/splitter.dat");
     req.target = TuneTarget{false, {}, 2, true};
     req.radius = 6;
     req.maxMoves = 1;
@@ -107,7 +100,7 @@ TEST(Tune, TheProofFliesBallsTheSearchNeverSaw) {
 // the noise of so few balls.)
 TEST(Tune, ResultsDoNotDependOnTheThreads) {
     TuneRequest req{};
-    req.layout = layoutOf("tests/data/splitter.dat");
+    req.layout = examples::culledLayout("tests/data/splitter.dat");
     req.target = TuneTarget{true, {5, 10, 1, 65, 15, 4}, 0, false};
     req.radius = 3;
     req.maxMoves = 2;
@@ -135,7 +128,7 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
 // the search keeps the start rather than fit the noise of its own balls.
 TEST(Tune, NoMoveIsTakenForAGainWithinTheNoise) {
     TuneRequest req{};
-    req.layout = layoutOf("layouts/sparse.dat");
+    req.layout = examples::culledLayout("layouts/sparse.dat");
     req.target = TuneTarget{true, {7.6, 11.4, 9.6, 12.0, 8.1, 10.6}, 0, false};  // its shares
     req.radius = 6;
     req.maxMoves = -1;
@@ -150,7 +143,7 @@ TEST(Tune, NoMoveIsTakenForAGainWithinTheNoise) {
 
 // The rules themselves: a nail beyond the radius, one pushed against a neighbour, a freed slot.
 TEST(Tune, MovesAllowedRefusesBrokenRules) {
-    NailTable start = layoutOf("tests/data/splitter.dat");
+    NailTable start = examples::culledLayout("tests/data/splitter.dat");
     EXPECT_TRUE(movesAllowed(start, start, 1));
     NailTable far = start;
     far.slot[46].x += 4;

@@ -14,6 +14,7 @@
 #include "app/game.h"
 #include "board/layout_file.h"
 #include "core/random.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
@@ -35,7 +36,7 @@ void flightFrame(Game& g, bool linear) {
     } else {
         stepBall(g.ball, g.nails, g.walls, g.pockets, context());
     }
-    if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+    if (removeBall(g.ball, g.input.keys)) g.shooter.moving = 1;
     settlePockets(g.pockets);
 }
 
@@ -51,7 +52,7 @@ void plainFrame(Game& g, BounceLog* bounces, std::vector<uint64_t>* counts) {
             ++(*counts)[static_cast<size_t>(y) * kBoardWidth + static_cast<size_t>(x)];
         }
     }
-    if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+    if (removeBall(g.ball, g.input.keys)) g.shooter.moving = 1;
     settlePockets(g.pockets);
 }
 
@@ -97,17 +98,10 @@ using Between = std::function<void(Game&, long frame)>;
     return ::testing::AssertionSuccess();
 }
 
-NailTable readLayout(const std::string& name) {
-    NailTable t{};
-    std::string path = std::string(PELMORA_SOURCE_DIR) + "/" + name;
-    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
-    return t;
-}
-
 const std::vector<NailTable>& exampleLayouts() {
-    static const std::vector<NailTable> layouts = {readLayout("layouts/classic.dat"), readLayout("layouts/funnel.dat"),
-                                                   readLayout("layouts/sparse.dat"),
-                                                   readLayout("tests/data/lattice.dat")};
+    static const std::vector<NailTable> layouts = {
+        examples::layout("layouts/classic.dat"), examples::layout("layouts/funnel.dat"),
+        examples::layout("layouts/sparse.dat"), examples::layout("tests/data/lattice.dat")};
     return layouts;
 }
 
