@@ -531,7 +531,7 @@ TEST(FastStep, WatchedPlacesAreNearExactlyWhereATestedCentreTouchesThem) {
                     expected[static_cast<size_t>(b.y) * kBoardWidth + static_cast<size_t>(b.x)] += 3;
                 }
             }
-            if (removeBall(plain.ball, plain.keys)) plain.shooter.moving = 1;
+            if (removeBall(plain.ball, plain.input.keys)) plain.shooter.moving = 1;
             settlePockets(plain.pockets);
         }
         ASSERT_EQ(difference(g, plain), "") << i;
