@@ -10,11 +10,10 @@
 
 namespace pel {
 
-LaunchOutcome outcomeOf(const BallOutcome& b, uint32_t near) {
+LaunchOutcome outcomeOf(const BallOutcome& b) {
     LaunchOutcome o{};
     std::copy(std::begin(b.visits), std::end(b.visits), o.visits.begin());
     o.frames = static_cast<int32_t>(b.frames);
-    o.near = near;
     o.stuck = b.stuck;
     return o;
 }
@@ -101,7 +100,6 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         std::vector<FlightState> states;
         bool started = false;
     };
-    const std::vector<Place>& watched = req.keepStatesFor != nullptr ? req.keepStatesFor->added : req.watch;
     auto make = [&] {
         Worker w{
             Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr, nullptr, {},
@@ -110,7 +108,8 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             w.log = std::make_unique<BounceLog>();
             w.flyer.bounces = w.log.get();
         }
-        if (!watched.empty() || req.keepStatesFor != nullptr) {
+        if (req.keepStatesFor != nullptr) {
+            const std::vector<Place>& watched = req.keepStatesFor->added;
             w.watch = std::make_unique<WatchList>();
             w.watch->count = static_cast<int>(std::min<size_t>(watched.size(), kMaxWatch));
             for (int k = 0; k < w.watch->count; ++k) {
@@ -144,7 +143,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
                 w.states.push_back(w.keeper->last);
             }
             if (bins > 0) addBall(w.phases[static_cast<size_t>(phaseBin(b.launchX, req.phaseBins))], b, set.weight(i));
-            if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b, w.watch ? w.watch->near : 0);
+            if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b);
             if (req.keepBounces) run.bounced[k] = bouncedSlots(*w.log, culled);
             if (req.keepLaunched) run.launched[k] = Launched{b.launchX, b.launchVx, b.launchVy};
         }
@@ -199,14 +198,6 @@ LayoutChange layoutChange(const NailTable& a, const NailTable& b) {
         if (inB) change.added.push_back(Place{q.x, q.y});
     }
     return change;
-}
-
-bool mayChange(const LayoutChange& change, const SlotBits& bounced, uint32_t near) {
-    if (near != 0) return true;
-    for (size_t i = 0; i < bounced.size(); ++i) {
-        if ((bounced[i] & change.removed[i]) != 0) return true;
-    }
-    return false;
 }
 
 }  // namespace pel

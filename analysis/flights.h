@@ -1,7 +1,8 @@
 // The flights layer: a launch set flown over a layout, and what each launch did kept for the
-// experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, the
-// watched places it came near). Every experiment flies through here, sampled or exact alike;
-// what differs between them is only what they ask to keep and which launches they fly.
+// experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, and for
+// a change of the layout the state from which it can be flown again). Every experiment flies
+// through here, sampled or exact alike; what differs between them is only what they ask to keep
+// and which launches they fly.
 #pragma once
 
 #include <array>
@@ -28,11 +29,10 @@ inline void addSlot(SlotBits& bits, int slot) { bits[static_cast<size_t>(slot / 
 struct LaunchOutcome {
     Visits visits;   // finished visits, and one for a visit open at the removal
     int32_t frames;  // stepped frames of the flight
-    uint32_t near;   // bit k: the flight came within contact of watched place k
     bool stuck;
 };
 
-LaunchOutcome outcomeOf(const BallOutcome& ball, uint32_t near);
+LaunchOutcome outcomeOf(const BallOutcome& ball);
 
 // Where and how a launch left the shooter (its y is the shooter's).
 struct Launched {
@@ -64,7 +64,6 @@ struct FlightsRequest {
     bool keepOutcomes = false;  // each launch's LaunchOutcome
     bool keepBounces = false;   // each launch's bounced slots
     bool keepLaunched = false;  // each launch's Launched
-    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
     // Set (with only): take up launch only[k] from from[k], where a flight over another layout
@@ -152,14 +151,5 @@ WorkersRun<Worker> flyVariants(const LaunchSet& set, const std::vector<Variant>&
 }
 
 LayoutChange layoutChange(const NailTable& a, const NailTable& b);
-
-// Whether a launch flown over A with these bounces and near bits (watching change.added) can fly
-// otherwise over B. A flight is the same over B as over A up to the first substep at which the
-// two tables answer its nail test differently, and they can differ only where a changed slot
-// touches: if it never bounced off a removed slot (the collision resolves only the touching
-// nail in the highest slot, so a touching nail that lost changes nothing when it goes) and never
-// came within contact of an added place, every substep resolves the same nail, and the flight is
-// the same to the last bit.
-bool mayChange(const LayoutChange& change, const SlotBits& bounced, uint32_t near);
 
 }  // namespace pel
