@@ -48,8 +48,8 @@ struct CheckRequest {
 
 struct CheckReport {
     std::vector<Finding> findings;  // by kind in the order above, then by slot
-    uint64_t balls;    // balls launched, or draws (exact)
-    uint64_t flights;  // launches flown
+    uint64_t balls;                 // balls launched, or draws (exact)
+    uint64_t flights;               // launches flown
     bool exact;
     int32_t firstPhase, lastPhase;  // exact: the sweep phases covered
     uint64_t seed;

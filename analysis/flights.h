@@ -1,7 +1,9 @@
 // The flights layer: a launch set flown over a layout, and what each launch did kept for the
 // experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, the
-// watched places it came near). Every experiment flies through here, sampled or exact alike;
-// what differs between them is only what they ask to keep and which launches they fly.
+// watched places it came near, and for a change of the layout the state from which it can be
+// flown again). Every experiment flies
+// through here, sampled or exact alike; what differs between them is only what they ask to keep
+// and which launches they fly.
 #pragma once
 
 #include <array>
@@ -28,7 +30,7 @@ inline void addSlot(SlotBits& bits, int slot) { bits[static_cast<size_t>(slot / 
 struct LaunchOutcome {
     Visits visits;   // finished visits, and one for a visit open at the removal
     int32_t frames;  // stepped frames of the flight
-    uint32_t near;   // bit k: the flight came within contact of watched place k
+    uint32_t near;   // bit k: the flight came near watched place k
     bool stuck;
 };
 
@@ -48,6 +50,14 @@ struct Place {
     double radius = 0.0;
 };
 
+// How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
+// flight can change there only if it bounced off one of them), and the places where a nail
+// stands in B that did not stand in that slot in A (a flight can change there only if it came
+// within contact of one of them).
+struct LayoutChange {
+    SlotBits removed;
+    std::vector<Place> added;
+};
 struct FlightsRequest {
     const LaunchSet* launches;
     NailTable layout;  // as read; each game culls it as its first frame would
@@ -58,9 +68,17 @@ struct FlightsRequest {
     bool keepOutcomes = false;  // each launch's LaunchOutcome
     bool keepBounces = false;   // each launch's bounced slots
     bool keepLaunched = false;  // each launch's Launched
-    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near
+    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near (unless keepStatesFor)
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
+    // Set (with only): take up launch only[k] from from[k], where a flight over another layout
+    // left it (FlightState); the figures then cover only the frames flown from there.
+    const std::vector<const FlightState*>* from = nullptr;
+    // Set: watch change->added, and keep the state of every launch that may fly otherwise under
+    // the change (it came within contact of an added place, or bounced off a removed slot) at
+    // the start of the stepped frame in which it first did: up to there it flies the same under
+    // both layouts, so the other layout's flight can be taken up from there.
+    const LayoutChange* keepStatesFor = nullptr;
     const std::atomic<bool>* cancel = nullptr;  // true: stop after the blocks under way
     // The flights themselves look at cancel (every kCancelFrames frames), not only the blocks.
     bool cancelInFlight = false;
@@ -76,7 +94,12 @@ struct Flights {
     std::vector<LaunchOutcome> outcomes;  // kept: one per launch flown, in the order flown
     std::vector<SlotBits> bounced;        // kept: one per launch flown
     std::vector<Launched> launched;       // kept: one per launch flown
-    uint64_t flights;                     // launches flown
+    // keepStatesFor: the positions (ascending) of the launches that may fly otherwise, and
+    // their states where they first could (held in stateStore, as the threads kept them).
+    std::vector<uint64_t> statesAt;
+    std::vector<const FlightState*> states;
+    std::vector<std::vector<FlightState>> stateStore;
+    uint64_t flights;  // launches flown
     int threads;
     double seconds;  // wall-clock time of the flights alone
     bool cancelled;  // stopped early: the figures cover only the blocks done
@@ -132,23 +155,6 @@ WorkersRun<Worker> flyVariants(const LaunchSet& set, const std::vector<Variant>&
     return runWorkers<Worker>(BlockPlan{tasks.size(), 1, threads, cancel}, make, run, progress);
 }
 
-// How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
-// flight can change there only if it bounced off one of them), and the places where a nail
-// stands in B that did not stand in that slot in A (a flight can change there only if it came
-// within contact of one of them).
-struct LayoutChange {
-    SlotBits removed;
-    std::vector<Place> added;
-};
 LayoutChange layoutChange(const NailTable& a, const NailTable& b);
-
-// Whether a launch flown over A with these bounces and near bits (watching change.added) can fly
-// otherwise over B. A flight is the same over B as over A up to the first substep at which the
-// two tables answer its nail test differently, and they can differ only where a changed slot
-// touches: if it never bounced off a removed slot (the collision resolves only the touching
-// nail in the highest slot, so a touching nail that lost changes nothing when it goes) and never
-// came within contact of an added place, every substep resolves the same nail, and the flight is
-// the same to the last bit.
-bool mayChange(const LayoutChange& change, const SlotBits& bounced, uint32_t near);
 
 }  // namespace pel

@@ -189,8 +189,7 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
     KeyTable all(size_t{1} << 16);
     const uint64_t outcomes = byPhase.empty() ? 0 : byPhase.front().outcomes;
     for (Phase& p : byPhase) {
-        if (p.outcomes != outcomes)
-            throw std::logic_error("the launch's draws differ between phases");
+        if (p.outcomes != outcomes) throw std::logic_error("the launch's draws differ between phases");
         for (size_t i = 0; i < p.found.size(); ++i) {
             auto [at, fresh] = all.find(p.keys[i]);
             if (fresh) {
@@ -217,20 +216,20 @@ ScriptedRandom launchFromSet(Game& game, StepContext& step, const NailTable& lay
         ScriptedRandom rng(Rng::forBall(set.seed, index));
         // The frame before the launch sweeps the shooter to a phase drawn over one whole period.
         game.shooter.phase = kShooterStartPhase + rng.random(game.shooter.period - 1);
-        simulateFrame(game, step, rng, 0);
-        game.keys.count[kKeySpace] = 1;
-        simulateFrame(game, step, rng, 0);
-        game.keys.count[kKeySpace] = 0;
+        simulateFrame(game, step, rng);
+        game.input.keys.count[kKeySpace] = 1;
+        simulateFrame(game, step, rng);
+        game.input.keys.count[kKeySpace] = 0;
         return rng;
     }
     const CompleteLaunch& l = set.launches[index];
     ScriptedRandom rng;
     game.shooter.phase = l.phase - 1;
-    simulateFrame(game, step, rng, 0);
+    simulateFrame(game, step, rng);
     for (int k = 0; k < l.drawCount; ++k) rng.force(l.draws[k]);
-    game.keys.count[kKeySpace] = 1;
-    simulateFrame(game, step, rng, 0);
-    game.keys.count[kKeySpace] = 0;
+    game.input.keys.count[kKeySpace] = 1;
+    simulateFrame(game, step, rng);
+    game.input.keys.count[kKeySpace] = 0;
     return rng;
 }
 

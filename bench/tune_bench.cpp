@@ -17,6 +17,7 @@
 
 #include "analysis/tune.h"
 #include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ const Board kBoards[] = {
 void searchBoard(benchmark::State& state) {
     const Board& b = kBoards[state.range(0)];
     pel::TuneRequest req{};
-    std::string why;
-    pel::loadNails(req.layout, (std::string(PELMORA_SOURCE_DIR) + "/layouts/" + b.name + ".dat").c_str(), why);
-    pel::cullNails(req.layout);
+    req.layout = pel::examples::culledLayout(std::string("layouts/") + b.name + ".dat");
     req.target = b.target;
     req.radius = 6;
     req.maxMoves = -1;

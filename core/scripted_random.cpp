@@ -6,12 +6,12 @@
 
 namespace pel {
 
-ForcedDrawError::ForcedDrawError(int v, int range, int t)
-    : std::runtime_error("rand value " + std::to_string(v) + " is outside 0.." + std::to_string(range) +
+ForcedDrawError::ForcedDrawError(int forcedValue, int range, int forcedTag)
+    : std::runtime_error("rand value " + std::to_string(forcedValue) + " is outside 0.." + std::to_string(range) +
                          " for the draw that took it"),
-      value(v),
+      value(forcedValue),
       n(range),
-      tag(t) {}
+      tag(forcedTag) {}
 
 void ScriptedRandom::force(int value, int tag) { forced_.push_back(Forced{value, tag}); }
 

@@ -16,7 +16,7 @@ namespace pel {
 // A forced value lay outside 0..n for the draw that took it; tag is what the value was forced
 // with (a script's line number, say).
 struct ForcedDrawError : std::runtime_error {
-    ForcedDrawError(int value, int n, int tag);
+    ForcedDrawError(int forcedValue, int range, int forcedTag);
     int value, n, tag;
 };
 

@@ -1,8 +1,8 @@
 // pelmora-sim: the board without a window. trace one ball, replay a session, measure a layout,
 // compare two, find the nails that matter, check a layout for what a designer should know.
-#include <csignal>
 #include <cstdio>
 
+#include "core/system.h"
 #include "tools/commands.h"
 
 namespace {
@@ -48,7 +48,7 @@ constexpr Example kExamples[] = {
 int main(int argc, char** argv) {
     // Past the file size limit a write then fails with EFBIG, which every writer reports and
     // survives with the old file intact, instead of the signal killing the program mid-write.
-    std::signal(SIGXFSZ, SIG_IGN);
+    pel::ignoreFileSizeSignal();
     // Named here, so that the usage line does not show the path the program was started by.
     CLI::App app{"pelmora-sim: the PELMORA board run headless, by the game's own code.", "pelmora-sim"};
     app.set_version_flag("--version", "pelmora-sim " PELMORA_VERSION, "Print the version and exit");

@@ -3,13 +3,13 @@
 // the game saves, the proof, the picture and the report.
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "analysis/tune.h"
 #include "board/layout_file.h"
+#include "core/system.h"
 #include "tools/commands.h"
 #include "tools/picture/tune_picture.h"
 #include "tools/report/tune_report.h"
@@ -36,12 +36,6 @@ struct Options {
 };
 
 std::atomic<bool> interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-    // A second Ctrl+C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-}
 
 bool readNumber(const std::string& text, double& v) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
@@ -114,13 +108,13 @@ int tune(const Options& o) {
     req.seconds = o.seconds;
     LaunchOptions exactOptions{true, o.phases, nullptr, nullptr};
     LaunchSet exactSet{};
-    if (!o.phases.empty() && !readLaunchOptions(exactOptions, 0, "", exactSet)) return 2;
-    const LaunchSet& exact = o.phases.empty() ? completeLaunches() : exactSet;
-    req.exact = &exact;
+    req.exact = readLaunchOptions(exactOptions, 0, "", exactSet);
+    if (req.exact == nullptr) return 2;
 
     interrupted.store(false);
-    std::signal(SIGINT, onInterrupt);
-    bool terminal = ::isatty(STDERR_FILENO) == 1;
+    // A second Ctrl+C ends the program at once.
+    catchInterrupt(interrupted);
+    bool terminal = stderrIsTerminal();
     TuneProgress progress;
     if (terminal) {
         progress = [](double distance, int moved, uint64_t flights) {
@@ -132,7 +126,7 @@ int tune(const Options& o) {
     TuneResult r{o.layout, o.out,   req.target, o.radius,  o.moves,
                  req.seed, o.balls, o.budget,   o.seconds, searchTune(req, progress),
                  {}};
-    std::signal(SIGINT, SIG_DFL);
+    defaultInterrupt();
     if (terminal) std::fprintf(stderr, "\r\033[K");
 
     // B is A as read with the moved nails' places changed: every slot, free or odd, as it was.
@@ -144,7 +138,7 @@ int tune(const Options& o) {
         return 1;
     }
     const LaunchSet check = o.checkBalls > 0 ? sampledLaunches(o.checkBalls, checkSeed(req.seed)) : LaunchSet{};
-    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : exact, o.threads);
+    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : *req.exact, o.threads);
 
     int status = 0;
     if (!o.png.empty()) {

@@ -11,17 +11,10 @@
 #include "analysis/tune.h"
 #include "analysis/tune_measure.h"
 #include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
-
-NailTable layoutOf(const std::string& name) {
-    NailTable t{};
-    std::string why;
-    EXPECT_TRUE(loadNails(t, (std::string(PELMORA_SOURCE_DIR) + "/" + name).c_str(), why)) << why;
-    cullNails(t);
-    return t;
-}
 
 // Every launch whose record says that the nails moved cannot reach it flies the same to the
 // last bit over the changed layout, and the changes measured over the reached launches alone
@@ -32,9 +25,9 @@ TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEver
     const LaunchSet exact = completeLaunches(firstLaunchPhase(), firstLaunchPhase());
     const LaunchSet sampled = sampledLaunches(200, 5);
     constexpr int kRadius = 6;
-    for (const char* name : {"tests/data/dense150.dat", "layouts/sparse.dat", "tests/data/splitter.dat"}) {
+    for (const char* name : {"layouts/classic.dat", "layouts/sparse.dat", "tests/data/splitter.dat"}) {
         for (const LaunchSet* set : {&sampled, &exact}) {
-            NailTable layout = layoutOf(name);
+            NailTable layout = examples::culledLayout(name);
             std::vector<int> slots;
             for (int s = 0, seen = 0; s < kNailSlots && slots.size() < 4; ++s) {
                 if (layout.slot[s].active == 1 && seen++ % 5 == 0) slots.push_back(s);
@@ -131,7 +124,7 @@ const LaunchSet& fewPhases() {
 
 TuneRequest splitterRequest(int threads) {
     TuneRequest req{};
-    req.layout = layoutOf("tests/data/splitter.dat");
+    req.layout = examples::culledLayout("tests/data/splitter.dat");
     req.target = TuneTarget{false, {}, 2, true};
     req.radius = 6;
     req.maxMoves = 1;
@@ -208,7 +201,7 @@ TEST(Tune, TheSampledProofFliesBallsTheSearchNeverSaw) {
 // the radius, the slots and the gaps, and its exact distance is below the start's.
 TEST(Tune, ResultsDoNotDependOnTheThreads) {
     TuneRequest req{};
-    req.layout = layoutOf("tests/data/splitter.dat");
+    req.layout = examples::culledLayout("tests/data/splitter.dat");
     req.target = TuneTarget{true, {5, 10, 1, 65, 15, 4}, 0, false};
     req.radius = 3;
     req.maxMoves = 2;
@@ -256,7 +249,7 @@ TEST(Tune, ATargetMetStopsTheSearchBeforeItsBudget) {
 // taken makes the layout worse, exactly.
 TEST(Tune, TheExactConfirmationRefusesAGainThatWasNoise) {
     TuneRequest req{};
-    req.layout = layoutOf("layouts/sparse.dat");
+    req.layout = examples::culledLayout("layouts/sparse.dat");
     StatsTotals a{};
     req.exact = &fewPhases();
     FlightsRequest f{};
@@ -289,7 +282,7 @@ TEST(Tune, ABallsRecordIsThirtyTwoBytes) { EXPECT_EQ(sizeof(SearchBall), 32u); }
 
 // The rules themselves: a nail beyond the radius, one pushed against a neighbour, a freed slot.
 TEST(Tune, MovesAllowedRefusesBrokenRules) {
-    NailTable start = layoutOf("tests/data/splitter.dat");
+    NailTable start = examples::culledLayout("tests/data/splitter.dat");
     EXPECT_TRUE(movesAllowed(start, start, 1));
     NailTable far = start;
     far.slot[46].x += 4;

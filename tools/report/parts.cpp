@@ -24,10 +24,10 @@ std::string launchesText(const LaunchSet& set, uint64_t flights) {
     if (!set.complete) {
         return groupedCount(static_cast<int64_t>(set.balls)) + "   seed " + std::to_string(set.seed);
     }
-    std::string phases = set.firstPhase == firstLaunchPhase() && set.lastPhase == lastLaunchPhase()
-                             ? ""
-                             : ", sweep phases " + std::to_string(set.firstPhase) + ".." +
-                                   std::to_string(set.lastPhase) + " only";
+    std::string phases =
+        set.firstPhase == firstLaunchPhase() && set.lastPhase == lastLaunchPhase()
+            ? ""
+            : ", sweep phases " + std::to_string(set.firstPhase) + ".." + std::to_string(set.lastPhase) + " only";
     return groupedCount(static_cast<int64_t>(set.draws)) + " draws: every launch a player can make, counted once" +
            " (exact" + phases + "; " + groupedCount(static_cast<int64_t>(flights)) + " flights)";
 }

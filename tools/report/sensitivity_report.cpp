@@ -25,10 +25,10 @@ std::string sensitivityText(const std::string& layoutPath, const LaunchSet& set,
     line("nails      " + count(run.nails.size()) + ", each taken away in turn; the same balls as the full layout" +
          " (paired)");
     line("");
-    TextTable table{{Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right,
-                     Align::Right, Align::Right, Align::Left},
-                    {{"rank", "slot", "x", "y", "touched", "changed", "pocket", "change", exact ? "" : "95 % interval",
-                      ""}}};
+    TextTable table{
+        {Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right,
+         Align::Right, Align::Left},
+        {{"rank", "slot", "x", "y", "touched", "changed", "pocket", "change", exact ? "" : "95 % interval", ""}}};
     for (size_t r = 0; r < run.nails.size(); ++r) {
         const NailEffect& e = run.nails[r];
         std::vector<std::string> row{std::to_string(r + 1), std::to_string(e.slot), std::to_string(e.x),
@@ -98,13 +98,13 @@ nlohmann::ordered_json sensitivityJson(const std::string& layoutPath, const Laun
         nails.push_back(item);
     }
     J j{{"layout", layoutPath},
-             {"balls", n},
-             {"seed", exact ? J(nullptr) : J(set.seed)},
-             {"threads", run.threads},
-             {"base", J{{"pockets", basePockets}, {"no_pocket", run.base.noPocket}, {"stuck", run.base.stuck}}},
-             {"nails", nails},
-             {"flights", run.flights},
-             {"seconds", run.seconds}};
+        {"balls", n},
+        {"seed", exact ? J(nullptr) : J(set.seed)},
+        {"threads", run.threads},
+        {"base", J{{"pockets", basePockets}, {"no_pocket", run.base.noPocket}, {"stuck", run.base.stuck}}},
+        {"nails", nails},
+        {"flights", run.flights},
+        {"seconds", run.seconds}};
     j["exact"] = exact;
     if (exact) j["phases"] = J::array({set.firstPhase, set.lastPhase});
     return j;
