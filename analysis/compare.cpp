@@ -1,8 +1,9 @@
 // The paired comparison. A is flown in full, noting what the change to B could touch (the
-// removed slots' bounces, the added places' nearness); B flies again only the launches that
-// mayChange names, and every other launch is taken over from A as it stands. Its heat is A's
-// with the re-flown launches' heat under A taken out and theirs under B put in, so that it is
-// B's heat to the last count.
+// removed slots' bounces, the added places' nearness); B flies again only the launches that may
+// fly otherwise, each taken up from its state at the start of the frame in which it first could
+// (up to there it flies the same under both), and every other launch is taken over from A as it
+// stands. B's heat is A's with the re-flown parts' heat under A taken out and theirs under B put
+// in, so that it is B's heat to the last count.
 #include "analysis/compare.h"
 
 #include <algorithm>
@@ -38,9 +39,8 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     fa.threads = req.threads;
     fa.heat = req.heatmap;
     fa.keepOutcomes = true;
-    fa.keepBounces = incremental;
     fa.keepLaunched = req.keepOutcomes;
-    if (incremental) fa.watch = change.added;
+    if (incremental) fa.keepStatesFor = &change;
     fa.cancel = req.cancel;
     Flights a = flyLaunches(fa, stage(progress, 0, set.size()));
 
@@ -52,18 +52,19 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
         run.cancelled = true;
         return run;
     }
-    std::vector<uint64_t> again;
-    for (uint64_t i = 0; i < set.size(); ++i) {
-        if (!incremental || mayChange(change, a.bounced[i], a.outcomes[i].near)) again.push_back(i);
+    std::vector<uint64_t> again = std::move(a.statesAt);
+    if (!incremental) {
+        again.resize(set.size());
+        for (uint64_t i = 0; i < set.size(); ++i) again[i] = i;
     }
-    a.bounced = {};
+    const std::vector<const FlightState*> from = std::move(a.states);
 
     FlightsRequest fb = fa;
     fb.layout = req.b;
-    fb.keepBounces = false;
     fb.keepLaunched = false;
-    fb.watch.clear();
+    fb.keepStatesFor = nullptr;
     fb.only = &again;
+    if (incremental) fb.from = &from;
     Flights b = flyLaunches(fb, stage(progress, 1, again.size()));
     run.threads = std::max(run.threads, b.threads);
     run.seconds += b.seconds;
@@ -74,13 +75,15 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     run.flights = a.flights + b.flights;
     run.flownB = b.flights;
 
-    std::vector<LaunchOutcome> outB = a.outcomes;
-    for (size_t k = 0; k < again.size(); ++k) outB[again[k]] = b.outcomes[k];
+    // B's outcome of launch i: A's, unless it was flown again (a launch the same under both adds
+    // nothing to the differences).
     run.b = newTally(false);
-    for (uint64_t i = 0; i < set.size(); ++i) {
+    for (uint64_t i = 0, k = 0; i < set.size(); ++i) {
         const uint64_t w = set.weight(i);
-        addBall(run.b.totals, ballOf(outB[i]), w);
-        addPairedVisits(run.diff, a.outcomes[i].visits.data(), outB[i].visits.data(), w);
+        const bool flown = k < again.size() && again[k] == i;
+        const LaunchOutcome& underB = flown ? b.outcomes[k++] : a.outcomes[i];
+        addBall(run.b.totals, ballOf(underB), w);
+        if (flown) addPairedVisits(run.diff, a.outcomes[i].visits.data(), underB.visits.data(), w);
     }
     // B's stuck balls: A's among the launches not flown again, and those B's flights found.
     for (const StuckBall& s : a.tally.stuckBalls) {
@@ -96,6 +99,13 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
             before.layout = req.a;
             before.keepOutcomes = false;
             Flights under = flyLaunches(before);
+            if (under.cancelled) {
+                CompareRun stopped{};
+                stopped.exact = set.complete;
+                stopped.threads = run.threads;
+                stopped.cancelled = true;
+                return stopped;
+            }
             run.seconds += under.seconds;
             run.flights += under.flights;
             for (size_t p = 0; p < run.b.heat.size(); ++p) run.b.heat[p] -= under.tally.heat[p];
@@ -105,8 +115,9 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     }
     run.a = std::move(a.tally);
     if (req.keepOutcomes) {
+        run.outcomesB = a.outcomes;
+        for (size_t k = 0; k < again.size(); ++k) run.outcomesB[again[k]] = b.outcomes[k];
         run.outcomesA = std::move(a.outcomes);
-        run.outcomesB = std::move(outB);
         run.launched = std::move(a.launched);
     }
     return run;

@@ -47,8 +47,11 @@ namespace {
 
 // What the other ranks flew, brought to this one: whole-number sums added, stuck balls put
 // together (in launch order once sorted), the kept records of the launches they flew (mine:
-// the spans of launch positions this rank flew) copied into place, and the heat counts summed.
-void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<BlockSpan>& mine) {
+// the spans of launch positions this rank flew) copied into place, their kept states held
+// beside this rank's own (kept: position and state, put in order by the caller), and the heat
+// counts summed.
+void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<BlockSpan>& mine,
+                  std::vector<std::pair<uint64_t, const FlightState*>>& kept) {
     Ranks& all = ranks();
     std::string bytes;
     putPlain(bytes, static_cast<uint8_t>(run.cancelled));
@@ -61,6 +64,16 @@ void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<Blo
         if (req.keepOutcomes) putPlain(bytes, run.outcomes.data() + s.first, n);
         if (req.keepBounces) putPlain(bytes, run.bounced.data() + s.first, n);
         if (req.keepLaunched) putPlain(bytes, run.launched.data() + s.first, n);
+    }
+    if (req.keepStatesFor != nullptr) {
+        std::vector<uint64_t> at;
+        std::vector<FlightState> states;
+        for (const auto& [k, state] : kept) {
+            at.push_back(k);
+            states.push_back(*state);
+        }
+        putPlain(bytes, at);
+        putPlain(bytes, states);
     }
     std::vector<std::string> every = all.gather(bytes);
     bytes = {};
@@ -87,9 +100,51 @@ void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<Blo
             if (req.keepBounces) in.take(run.bounced.data() + s.first, n);
             if (req.keepLaunched) in.take(run.launched.data() + s.first, n);
         }
+        if (req.keepStatesFor != nullptr) {
+            std::vector<uint64_t> at;
+            in.take(at);
+            in.take(run.stateStore.emplace_back());
+            const std::vector<FlightState>& held = run.stateStore.back();
+            for (size_t j = 0; j < at.size(); ++j) kept.emplace_back(at[j], &held[j]);
+        }
         every[r] = {};
     }
     if (!run.tally.heat.empty()) all.sum(run.tally.heat.data(), run.tally.heat.size());
+}
+
+// Watches a flight frame by frame for the first frame in which it may fly otherwise under a
+// change, keeping the state at the start of that frame (the frame hook runs before each one).
+struct StateKeeper {
+    const WatchList* watch;
+    const BounceLog* log;
+    std::vector<Place> removed;  // the removed slots' centres
+    int checked = 0;             // bounce log entries looked at
+    bool dirty = false;
+    FlightState last{};  // at the start of the last frame begun while clean
+    int64_t frame = 0;
+
+    void start() {
+        checked = 0;
+        dirty = false;
+        frame = 0;
+    }
+    // Whether what the flight did so far may differ under the change.
+    bool look() {
+        if (dirty) return true;
+        if (watch->near != 0 || log->full) return dirty = true;
+        for (; checked < log->count; ++checked) {
+            for (const Place& p : removed) {
+                if (log->x[checked] == p.x && log->y[checked] == p.y) return dirty = true;
+            }
+        }
+        return false;
+    }
+};
+
+void keepHook(void* context, const Game& game) {
+    auto& k = *static_cast<StateKeeper*>(context);
+    if (!k.look()) k.last = flightStateOf(game, k.frame);
+    ++k.frame;
 }
 
 }  // namespace
@@ -111,23 +166,39 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         std::vector<StatsTotals> phases;
         std::unique_ptr<BounceLog> log;
         std::unique_ptr<WatchList> watch;
+        std::unique_ptr<StateKeeper> keeper;
+        std::vector<uint64_t> statesAt;
+        std::vector<FlightState> states;
         std::vector<BlockSpan> flown;  // the launch positions this worker flew
         bool started = false;
     };
+    const std::vector<Place>& watched = req.keepStatesFor != nullptr ? req.keepStatesFor->added : req.watch;
     auto make = [&] {
-        Worker w{Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr, {}};
-        if (req.keepBounces) {
+        Worker w{
+            Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr, nullptr, {},
+            {}, {}};
+        if (req.keepBounces || req.keepStatesFor != nullptr) {
             w.log = std::make_unique<BounceLog>();
             w.flyer.bounces = w.log.get();
         }
-        if (!req.watch.empty()) {
+        if (!watched.empty() || req.keepStatesFor != nullptr) {
             w.watch = std::make_unique<WatchList>();
-            w.watch->count = static_cast<int>(std::min<size_t>(req.watch.size(), kMaxWatch));
+            w.watch->count = static_cast<int>(std::min<size_t>(watched.size(), kMaxWatch));
             for (int k = 0; k < w.watch->count; ++k) {
-                w.watch->x[k] = req.watch[static_cast<size_t>(k)].x;
-                w.watch->y[k] = req.watch[static_cast<size_t>(k)].y;
+                w.watch->x[k] = watched[static_cast<size_t>(k)].x;
+                w.watch->y[k] = watched[static_cast<size_t>(k)].y;
+                w.watch->radius[k] = watched[static_cast<size_t>(k)].radius;
             }
             w.flyer.watch = w.watch.get();
+        }
+        if (req.keepStatesFor != nullptr) {
+            w.keeper = std::make_unique<StateKeeper>(StateKeeper{w.watch.get(), w.log.get(), {}});
+            for (int s = 0; s < kNailSlots; ++s) {
+                if (hasSlot(req.keepStatesFor->removed, s))
+                    w.keeper->removed.push_back(Place{culled.slot[s].x, culled.slot[s].y});
+            }
+            w.flyer.frameHook = keepHook;
+            w.flyer.frameContext = w.keeper.get();
         }
         if (req.cancelInFlight) w.flyer.cancel = req.cancel;
         return w;
@@ -137,7 +208,13 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         w.started = true;
         for (uint64_t k = first; k < last; ++k) {
             const uint64_t i = launchAt(req, k);
-            BallOutcome b = flyInto(w.tally, w.flyer, req.layout, set, i, req.frameCap);
+            if (w.keeper) w.keeper->start();
+            const FlightState* from = req.from != nullptr ? (*req.from)[k] : nullptr;
+            BallOutcome b = flyInto(w.tally, w.flyer, req.layout, set, i, req.frameCap, from);
+            if (w.keeper && w.keeper->look()) {
+                w.statesAt.push_back(k);
+                w.states.push_back(w.keeper->last);
+            }
             if (bins > 0) addBall(w.phases[static_cast<size_t>(phaseBin(b.launchX, req.phaseBins))], b, set.weight(i));
             if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b, w.watch ? w.watch->near : 0);
             if (req.keepBounces) run.bounced[k] = bouncedSlots(*w.log, culled);
@@ -159,17 +236,30 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     run.flights = count;
     run.tally = newTally(req.heat);
     run.phases.assign(bins, StatsTotals{});
+    // The states stay where their threads kept them; only pointers to them are put in order.
+    std::vector<std::pair<uint64_t, const FlightState*>> kept;
     std::vector<BlockSpan> mine;
-    for (const Worker& w : crew.workers) {
+    for (Worker& w : crew.workers) {
         addTally(run.tally, w.tally);
         for (size_t b = 0; b < bins; ++b) addTotals(run.phases[b], w.phases[b]);
+        run.stateStore.push_back(std::move(w.states));
+        const std::vector<FlightState>& held = run.stateStore.back();
+        for (size_t j = 0; j < w.statesAt.size(); ++j) kept.emplace_back(w.statesAt[j], &held[j]);
+        w.statesAt = {};
         mine.insert(mine.end(), w.flown.begin(), w.flown.end());
     }
     if (ranks().count() > 1) {
-        shareFlights(run, req, mine);
+        shareFlights(run, req, mine, kept);
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
     sortStuckBalls(run.tally);
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    run.statesAt.reserve(kept.size());
+    run.states.reserve(kept.size());
+    for (const auto& [k, state] : kept) {
+        run.statesAt.push_back(k);
+        run.states.push_back(state);
+    }
     return run;
 }
 
@@ -189,14 +279,6 @@ LayoutChange layoutChange(const NailTable& a, const NailTable& b) {
         if (inB) change.added.push_back(Place{q.x, q.y});
     }
     return change;
-}
-
-bool mayChange(const LayoutChange& change, const SlotBits& bounced, uint32_t near) {
-    if (near != 0) return true;
-    for (size_t i = 0; i < bounced.size(); ++i) {
-        if ((bounced[i] & change.removed[i]) != 0) return true;
-    }
-    return false;
 }
 
 }  // namespace pel

@@ -1,9 +1,10 @@
 // The flights layer: a launch set flown over a layout, and what each launch did kept for the
 // experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, the
-// watched places it came near). Every experiment flies through here, sampled or exact alike;
-// what differs between them is only what they ask to keep and which launches they fly. Its runs
-// are shared among the process's ranks (analysis/ranks.h): every rank gets back the whole run's
-// figures and kept records, the same as one rank alone would get.
+// watched places it came near, and for a change of the layout the state from which it can be
+// flown again). Every experiment flies through here, sampled or exact alike; what differs
+// between them is only what they ask to keep and which launches they fly. Its runs are shared
+// among the process's ranks (analysis/ranks.h): every rank gets back the whole run's figures
+// and kept records, the same as one rank alone would get.
 #pragma once
 
 #include <array>
@@ -32,7 +33,7 @@ inline void addSlot(SlotBits& bits, int slot) { bits[static_cast<size_t>(slot / 
 struct LaunchOutcome {
     Visits visits;   // finished visits, and one for a visit open at the removal
     int32_t frames;  // stepped frames of the flight
-    uint32_t near;   // bit k: the flight came within contact of watched place k
+    uint32_t near;   // bit k: the flight came near watched place k
     bool stuck;
 };
 
@@ -46,10 +47,20 @@ struct Launched {
 // Every slot of layout standing at a centre that log names (a bounce names its nail by centre).
 SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout);
 
+// A place to watch: within contact (radius 0), or within radius of it (LaunchOutcome::near).
 struct Place {
     int32_t x, y;
+    double radius = 0.0;
 };
 
+// How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
+// flight can change there only if it bounced off one of them), and the places where a nail
+// stands in B that did not stand in that slot in A (a flight can change there only if it came
+// within contact of one of them).
+struct LayoutChange {
+    SlotBits removed;
+    std::vector<Place> added;
+};
 struct FlightsRequest {
     const LaunchSet* launches;
     NailTable layout;  // as read; each game culls it as its first frame would
@@ -60,9 +71,17 @@ struct FlightsRequest {
     bool keepOutcomes = false;  // each launch's LaunchOutcome
     bool keepBounces = false;   // each launch's bounced slots
     bool keepLaunched = false;  // each launch's Launched
-    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near
+    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near (unless keepStatesFor)
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
+    // Set (with only): take up launch only[k] from from[k], where a flight over another layout
+    // left it (FlightState); the figures then cover only the frames flown from there.
+    const std::vector<const FlightState*>* from = nullptr;
+    // Set: watch change->added, and keep the state of every launch that may fly otherwise under
+    // the change (it came within contact of an added place, or bounced off a removed slot) at
+    // the start of the stepped frame in which it first did: up to there it flies the same under
+    // both layouts, so the other layout's flight can be taken up from there.
+    const LayoutChange* keepStatesFor = nullptr;
     const std::atomic<bool>* cancel = nullptr;  // true: stop after the blocks under way
     // The flights themselves look at cancel (every kCancelFrames frames), not only the blocks.
     bool cancelInFlight = false;
@@ -78,10 +97,15 @@ struct Flights {
     std::vector<LaunchOutcome> outcomes;  // kept: one per launch flown, in the order flown
     std::vector<SlotBits> bounced;        // kept: one per launch flown
     std::vector<Launched> launched;       // kept: one per launch flown
-    uint64_t flights;                     // launches flown
-    int threads;                          // of this rank
-    double seconds;                       // wall-clock time of the flights alone (and of bringing the ranks' together)
-    bool cancelled;                       // stopped early: the figures cover only the blocks done
+    // keepStatesFor: the positions (ascending) of the launches that may fly otherwise, and
+    // their states where they first could (held in stateStore, as the threads kept them).
+    std::vector<uint64_t> statesAt;
+    std::vector<const FlightState*> states;
+    std::vector<std::vector<FlightState>> stateStore;
+    uint64_t flights;  // launches flown
+    int threads;       // of this rank
+    double seconds;    // wall-clock time of the flights alone (and of bringing the ranks' together)
+    bool cancelled;    // stopped early: the figures cover only the blocks done
 };
 
 // Flies the request's launches on its threads (and ranks). Unless cancelled, everything but the
@@ -101,10 +125,16 @@ struct Variant {
 // What a run of variants adds up: one Sums per thread that flew, on every rank the Sums of all
 // the ranks' threads, for the caller to add together. Sums travels between ranks as bytes: a
 // plain record of whole numbers, or a vector of them.
+// Launches first .. last - 1 of a variant's list.
+struct VariantSpan {
+    uint64_t variant, first, last;
+};
+
 template <typename Sums>
 struct VariantsRun {
     std::vector<Sums> sums;
-    BlockRun ran;  // this rank's threads and time; cancelled: on any rank
+    BlockRun ran;                    // this rank's threads and time; cancelled: on any rank
+    std::vector<VariantSpan> flown;  // what this rank's threads flew
 };
 
 // Each rank's sums, and whether it was cut short, brought to every rank in rank order.
@@ -130,22 +160,41 @@ void shareSums(std::vector<Sums>& sums, bool& cancelled) {
     }
 }
 
+// What a visit kept of each launch (kept[variant][k]) where another rank flew it, brought to
+// every rank; mine: the spans this rank flew. Kept travels as bytes: a plain record.
+template <typename Kept>
+void shareKept(const std::vector<VariantSpan>& mine, std::vector<std::vector<Kept>>& kept) {
+    Ranks& all = ranks();
+    if (all.count() == 1) return;
+    std::string bytes;
+    putPlain(bytes, mine);
+    for (const VariantSpan& s : mine) putPlain(bytes, kept[s.variant].data() + s.first, s.last - s.first);
+    std::vector<std::string> every = all.gather(bytes);
+    for (size_t r = 0; r < every.size(); ++r) {
+        if (static_cast<int>(r) == all.self()) continue;
+        PlainReader in{every[r]};
+        std::vector<VariantSpan> spans;
+        in.take(spans);
+        for (const VariantSpan& s : spans) in.take(kept[s.variant].data() + s.first, s.last - s.first);
+        every[r] = {};
+    }
+}
+
 // Flies every variant's launches over its layout, in blocks of one variant at a time handed to
-// whichever thread (of whichever rank) is free; visit(sums, variant, k, outcome) gets the
-// flight of launch variants[variant].launches[k] with the sums of the thread that flew it;
-// make() builds one Sums per thread. A block's visits may stop early: visit returns false when
-// the rest of that variant's flights in the block need not fly.
-template <typename Sums, typename Make, typename Visit>
-VariantsRun<Sums> flyVariants(const LaunchSet& set, const std::vector<Variant>& variants, int threads, int64_t frameCap,
-                              const std::atomic<bool>* cancel, Make make, Visit visit,
-                              const RunProgress& progress = {}) {
+// whichever thread (of whichever rank) is free; visit(worker, variant, k, outcome) gets the
+// flight of launch variants[variant].launches[k] on the worker's own thread. A Worker has a
+// Flyer named flyer and its Sums named sums; make() builds one per thread. A block's visits may
+// stop early: visit returns false when the rest of that variant's flights in the block need not
+// fly. What a visit keeps of each launch besides its sums stays on the rank that flew it
+// (shareKept brings it together).
+template <typename Worker, typename Make, typename Visit>
+VariantsRun<decltype(Worker::sums)> flyVariants(const LaunchSet& set, const std::vector<Variant>& variants,
+                                                int threads, int64_t frameCap, const std::atomic<bool>* cancel,
+                                                Make make, Visit visit, const RunProgress& progress = {}) {
+    using Sums = decltype(Worker::sums);
     struct Task {
         size_t variant;
         size_t first, last;
-    };
-    struct Worker {
-        Flyer flyer;
-        Sums sums;
     };
     std::vector<Task> tasks;
     for (size_t v = 0; v < variants.size(); ++v) {
@@ -153,52 +202,39 @@ VariantsRun<Sums> flyVariants(const LaunchSet& set, const std::vector<Variant>& 
         for (size_t at = 0; at < n; at += kBallsPerBlock)
             tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
     }
-    auto run = [&](Worker& w, uint64_t from, uint64_t to) {
+    struct Crew {
+        Worker w;
+        std::vector<VariantSpan> flown;
+    };
+    auto run = [&](Crew& c, uint64_t from, uint64_t to) {
         uint64_t flown = 0;
         for (uint64_t t = from; t < to; ++t) {
             const Task& task = tasks[t];
             const Variant& variant = variants[task.variant];
             for (size_t k = task.first; k < task.last; ++k) {
                 const uint64_t i = variant.launches[k];
-                BallOutcome b = flyLaunch(w.flyer, variant.layout, set, i, frameCap);
-                if (!visit(w.sums, task.variant, k, b)) break;
+                BallOutcome b = flyLaunch(c.w.flyer, variant.layout, set, i, frameCap);
+                if (!visit(c.w, task.variant, k, b)) break;
             }
+            c.flown.push_back(VariantSpan{task.variant, task.first, task.last});
             flown += task.last - task.first;
         }
         return flown;
     };
     auto begin = std::chrono::steady_clock::now();
-    WorkersRun<Worker> crew = runWorkers<Worker>(
-        BlockPlan{tasks.size(), 1, threads, cancel, true},
-        [&] {
-            return Worker{Flyer{}, make()};
-        },
-        run, progress);
+    WorkersRun<Crew> crew = runWorkers<Crew>(
+        BlockPlan{tasks.size(), 1, threads, cancel, true}, [&] { return Crew{make(), {}}; }, run, progress);
     VariantsRun<Sums> out;
     out.ran = crew.ran;
-    for (Worker& w : crew.workers) out.sums.push_back(std::move(w.sums));
+    for (Crew& c : crew.workers) {
+        out.sums.push_back(std::move(c.w.sums));
+        out.flown.insert(out.flown.end(), c.flown.begin(), c.flown.end());
+    }
     shareSums(out.sums, out.ran.cancelled);
     out.ran.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return out;
 }
 
-// How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
-// flight can change there only if it bounced off one of them), and the places where a nail
-// stands in B that did not stand in that slot in A (a flight can change there only if it came
-// within contact of one of them).
-struct LayoutChange {
-    SlotBits removed;
-    std::vector<Place> added;
-};
 LayoutChange layoutChange(const NailTable& a, const NailTable& b);
-
-// Whether a launch flown over A with these bounces and near bits (watching change.added) can fly
-// otherwise over B. A flight is the same over B as over A up to the first substep at which the
-// two tables answer its nail test differently, and they can differ only where a changed slot
-// touches: if it never bounced off a removed slot (the collision resolves only the touching
-// nail in the highest slot, so a touching nail that lost changes nothing when it goes) and never
-// came within contact of an added place, every substep resolves the same nail, and the flight is
-// the same to the last bit.
-bool mayChange(const LayoutChange& change, const SlotBits& bounced, uint32_t near);
 
 }  // namespace pel

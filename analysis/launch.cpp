@@ -12,6 +12,19 @@ const LaunchLine& launchLine() {
     return line;
 }
 
+FlightState flightStateOf(const Game& game, int64_t frames) {
+    FlightState s{};
+    s.ball = game.ball;
+    for (int i = 0; i < kPocketRecords; ++i) {
+        const Pocket& p = game.pockets.pocket[i];
+        s.hits[i] = p.hits;
+        s.inside[i] = p.inside;
+        s.total[i] = p.total;
+    }
+    s.frames = frames;
+    return s;
+}
+
 bool visitedNone(const int32_t* visits) {
     for (int i = 0; i < kPocketCount; ++i) {
         if (visits[i] > 0) return false;
@@ -28,7 +41,7 @@ BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64
 }
 
 BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index, int64_t frameCap,
-                      uint64_t weight) {
+                      uint64_t weight, const FlightState* from) {
     Game& game = *flyer.game;
     StepContext& step = *flyer.step;
     ScriptedRandom rng = launchFromSet(game, step, layout, set, index);
@@ -37,6 +50,16 @@ BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& se
     out.launchY = game.ball.y;
     out.launchVx = game.ball.vx;
     out.launchVy = game.ball.vy;
+    if (from != nullptr) {
+        game.ball = from->ball;
+        for (int i = 0; i < kPocketRecords; ++i) {
+            Pocket& p = game.pockets.pocket[i];
+            p.hits = from->hits[i];
+            p.inside = from->inside[i];
+            p.total = from->total[i];
+        }
+        out.frames = from->frames;
+    }
     if (flyer.bounces != nullptr) {
         flyer.bounces->count = 0;
         flyer.bounces->full = false;
@@ -53,7 +76,7 @@ BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& se
     step.watch = flyer.watch;
     while (game.ball.active == 1 && out.frames < frameCap) {
         if (flyer.frameHook != nullptr) flyer.frameHook(flyer.frameContext, game);
-        simulateFrame(game, step, rng, 0);
+        simulateFrame(game, step, rng);
         ++out.frames;
         if (out.frames % kCancelFrames == 0 && flyer.cancel != nullptr &&
             flyer.cancel->load(std::memory_order_relaxed)) {

@@ -34,6 +34,16 @@ struct BallOutcome {
     double endX, endY;  // where the ball was when it was removed
 };
 
+// A flight at the start of one of its stepped frames: what a flight can be taken up again from.
+// The rest of the game is as the launch left it (the shooter stopped, nothing pressed).
+struct FlightState {
+    Ball ball;
+    int32_t hits[kPocketRecords], inside[kPocketRecords], total[kPocketRecords];
+    int64_t frames;  // stepped frames flown before it
+};
+
+FlightState flightStateOf(const Game& game, int64_t frames);
+
 // True when these visits (one count per pocket) are all zero.
 bool visitedNone(const int32_t* visits);
 
@@ -64,8 +74,11 @@ inline constexpr int64_t kCancelFrames = 1024;
 // Launch number index of set launched and flown with nothing pressed until it is removed, or
 // until frameCap stepped frames have run (then it is stuck). Depends only on layout, the launch
 // and frameCap; the recording is on for this flight alone, its heat counted weight times.
+// From set: the flight is taken up from that state of it (which must be one of this launch's own
+// flight over a layout that the flight could not tell from this one up to there); what it
+// records covers only the frames from there on.
 BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
-                      int64_t frameCap = kStuckFrames, uint64_t weight = 1);
+                      int64_t frameCap = kStuckFrames, uint64_t weight = 1, const FlightState* from = nullptr);
 
 // Ball number index of the seed's sampled launches, flown as flyLaunch flies it.
 BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index,

@@ -254,20 +254,20 @@ ScriptedRandom launchFromSet(Game& game, StepContext& step, const NailTable& lay
         ScriptedRandom rng(Rng::forBall(set.seed, index));
         // The frame before the launch sweeps the shooter to a phase drawn over one whole period.
         game.shooter.phase = kShooterStartPhase + rng.random(game.shooter.period - 1);
-        simulateFrame(game, step, rng, 0);
-        game.keys.count[kKeySpace] = 1;
-        simulateFrame(game, step, rng, 0);
-        game.keys.count[kKeySpace] = 0;
+        simulateFrame(game, step, rng);
+        game.input.keys.count[kKeySpace] = 1;
+        simulateFrame(game, step, rng);
+        game.input.keys.count[kKeySpace] = 0;
         return rng;
     }
     const CompleteLaunch& l = set.launches[index];
     ScriptedRandom rng;
     game.shooter.phase = l.phase - 1;
-    simulateFrame(game, step, rng, 0);
+    simulateFrame(game, step, rng);
     for (int k = 0; k < l.drawCount; ++k) rng.force(l.draws[k]);
-    game.keys.count[kKeySpace] = 1;
-    simulateFrame(game, step, rng, 0);
-    game.keys.count[kKeySpace] = 0;
+    game.input.keys.count[kKeySpace] = 1;
+    simulateFrame(game, step, rng);
+    game.input.keys.count[kKeySpace] = 0;
     return rng;
 }
 

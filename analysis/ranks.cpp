@@ -50,6 +50,13 @@ Ranks& ranks() { return *current; }
 
 void setRanks(Ranks* shared) { current = shared != nullptr ? shared : &alone; }
 
+bool rankZeroSays(bool mine) {
+    if (current->count() == 1) return mine;
+    std::string bytes(1, mine ? '\1' : '\0');
+    current->broadcast(bytes);
+    return bytes[0] != '\0';
+}
+
 uint64_t chunkBlocks(uint64_t remaining, int ranks, int threads) {
     const auto t = static_cast<uint64_t>(std::max(1, threads));
     const uint64_t share = kAsksPerShare * static_cast<uint64_t>(std::max(1, ranks));

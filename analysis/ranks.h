@@ -60,6 +60,10 @@ Ranks& ranks();
 // Set before any run and kept until after the last (nullptr: one rank alone again).
 void setRanks(Ranks* shared);
 
+// Rank 0's answer, on every rank: for a choice made by the clock or a signal, which each rank
+// would otherwise make for itself, and then the ranks would part ways.
+bool rankZeroSays(bool mine);
+
 // The blocks the dealer hands a rank of threads threads per ask, with remaining blocks not yet
 // dealt out among ranks ranks: a 256th of each rank's share of what remains, at least a block
 // per thread and at most eight. The launches of a trap (flights held to the frame cap, hundreds

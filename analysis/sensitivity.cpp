@@ -87,10 +87,14 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     for (const Variant& v : variants) flights += v.launches.size();
 
     using Sums = std::vector<NailEffect>;
-    auto make = [&] { return Sums(run.nails.size(), NailEffect{}); };
-    auto visit = [&](Sums& sums, size_t v, size_t k, const BallOutcome& b) {
+    struct Worker {
+        Flyer flyer;
+        Sums sums;
+    };
+    auto make = [&] { return Worker{Flyer{}, Sums(run.nails.size(), NailEffect{})}; };
+    auto visit = [&](Worker& w, size_t v, size_t k, const BallOutcome& b) {
         const uint64_t i = variants[v].launches[k];
-        NailEffect& sum = sums[v];
+        NailEffect& sum = w.sums[v];
         if (addPairedVisits(sum.diff, base.outcomes[i].visits.data(), b.visits, set.weight(i)))
             sum.changed += set.weight(i);
         return true;
@@ -98,7 +102,7 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     RunProgress secondProgress;
     if (progress) secondProgress = [&](uint64_t done, double s) { progress(1, done, flights, s); };
     VariantsRun<Sums> second =
-        flyVariants<Sums>(set, variants, req.threads, kStuckFrames, req.cancel, make, visit, secondProgress);
+        flyVariants<Worker>(set, variants, req.threads, kStuckFrames, req.cancel, make, visit, secondProgress);
 
     for (const Sums& sums : second.sums) {
         for (size_t k = 0; k < sums.size(); ++k) {

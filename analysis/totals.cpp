@@ -52,10 +52,10 @@ void addOutcome(Tally& tally, const BallOutcome& b, uint64_t index, uint64_t wei
 }
 
 BallOutcome flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
-                    int64_t frameCap) {
+                    int64_t frameCap, const FlightState* from) {
     const uint64_t weight = set.weight(index);
     flyer.heat = tally.heat.empty() ? nullptr : tally.heat.data();
-    BallOutcome b = flyLaunch(flyer, layout, set, index, frameCap, weight);
+    BallOutcome b = flyLaunch(flyer, layout, set, index, frameCap, weight, from);
     flyer.heat = nullptr;
     addOutcome(tally, b, index, weight);
     return b;

@@ -47,7 +47,7 @@ Tally newTally(bool heat);
 // Launch number index of set flown into tally with its weight: its outcome added, its substep
 // positions counted into the tally's heat when it has heat counts.
 BallOutcome flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
-                    int64_t frameCap = kStuckFrames);
+                    int64_t frameCap = kStuckFrames, const FlightState* from = nullptr);
 // A flight's outcome added to tally as flyInto adds it (its heat aside).
 void addOutcome(Tally& tally, const BallOutcome& ball, uint64_t index, uint64_t weight);
 

@@ -9,10 +9,15 @@
 
 namespace pel {
 
-bool startGame(Game& game, Kit& kit) {
+bool startGame(Game& game, Kit& kit, const NailTable* layout) {
     game = Game{};
     kit.waitMs(10);
-    loadNails(game.nails);
+    if (layout != nullptr) {
+        game.nails = *layout;
+        touchNails(game.nails);
+    } else {
+        loadNails(game.nails);
+    }
     game.walls = startWalls();
     game.ballImage = kit.canvas().loadImage("Graph/function/ball.png");
     game.shooterImage = kit.canvas().loadImage("Graph/function/shooter.png");
@@ -39,10 +44,11 @@ void startWithoutKit(Game& game, const NailTable& layout) {
     game.counterFont = -1;
 }
 
-void simulateFrame(Game& game, StepContext& step, Random& rng, int typed) {
-    editorStep(Editor{game.nails, game.guide, game.entry, game.keys, game.mouse}, typed);
+void simulateFrame(Game& game, StepContext& step, Random& rng) {
+    FrameInput& in = game.input;
+    editorStep(Editor{game.nails, game.guide, game.entry, in.keys, in.mouse}, in.typed);
     if (game.ball.active != 1) {
-        if (game.keys.count[kKeySpace] == 1) {
+        if (in.keys.count[kKeySpace] == 1) {
             launchBall(game.shooter, game.ball, rng);
             game.shooter.moving = 0;
         } else if (game.shooter.moving == 1) {
@@ -51,36 +57,39 @@ void simulateFrame(Game& game, StepContext& step, Random& rng, int typed) {
     } else {
         // 100 substeps, then the removal looks at where they left the ball, then settling.
         stepBall(game.ball, game.nails, game.walls, game.pockets, step);
-        if (removeBall(game.ball, game.keys)) game.shooter.moving = 1;
+        if (removeBall(game.ball, in.keys)) game.shooter.moving = 1;
         settlePockets(game.pockets);
     }
 }
 
 void drawFrame(const Game& game, Canvas& canvas) {
     drawPocketCounters(game.pockets, game.counterFont, canvas);
-    drawBoard(BoardView{game.nails, game.walls, game.guide, game.entry, game.mouse}, canvas);
+    drawBoard(BoardView{game.nails, game.walls, game.guide, game.entry, game.input.mouse}, canvas);
     // Read again after the simulation: a ball launched this frame is drawn at the shooter, a
     // ball removed this frame is not drawn.
     if (game.ball.active == 1) drawSprite(canvas, game.ballImage, game.ball.x, game.ball.y, 0);
     drawSprite(canvas, game.shooterImage, game.shooter.x, game.shooter.y, kShooterLift);
 }
 
-FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, FrameAddition* addition) {
+FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const FrameDriver& driver) {
     // pump (the kit fills its character queue here), clear
     if (kit.processMessages() != 0) return {FrameEnd::Closed, false, {}};
     if (kit.clearScreen() != 0) return {FrameEnd::Failed, false, {}};
-    // sample: the one reading of the keys, buttons and pointer for the whole frame
-    sampleInput(kit, game.keys, game.mouse);
-    // edit, shoot or step, settle: at most one typed character reaches the editor per frame
-    int typed = kit.takeChar();
-    kit.clearChars();
-    simulateFrame(game, step, rng, typed);
+    // sample: the one reading of the keys, buttons, pointer and typed character for the whole
+    // frame, from the devices unless the driver plays a journal back; then the record is kept
+    DeviceInput devices(kit);
+    sampleInput(driver.input != nullptr ? *driver.input : devices, game.input);
+    if (driver.journal != nullptr) driver.journal->note(game.input);
+    // edit, shoot or step, settle
+    simulateFrame(game, step, rng);
     // draw
+    FrameAddition* addition = driver.addition;
     if (addition != nullptr) addition->drawUnder(game, kit.canvas());
     drawFrame(game, kit.canvas());
     if (addition != nullptr) addition->drawOver(game, kit.canvas());
     // save-or-present: the frame of an Escape is drawn but never shown
-    if (game.keys.count[kKeyEscape] == 1) {
+    if (game.input.keys.count[kKeyEscape] == 1) {
+        if (!driver.saves) return {FrameEnd::Escape, false, {}};
         SaveResult saved = saveNails(game.nails);
         return {FrameEnd::Escape, saved.ok, saved.error};
     }

@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "app/input.h"
 #include "board/editor.h"
 #include "board/nails.h"
 #include "board/placement.h"
 #include "core/input.h"
 #include "core/random.h"
-#include "platform/kit.h"
-#include "render/canvas.h"
+#include "interfaces/canvas.h"
+#include "interfaces/kit.h"
 #include "sim/ball.h"
 #include "sim/fast_step.h"
 #include "sim/pockets.h"
@@ -21,8 +22,7 @@ namespace pel {
 
 // Every table of the running game; one instance lives for the whole run.
 struct Game {
-    KeyCounters keys;
-    MouseState mouse;
+    FrameInput input;  // this frame's sample: the counters, the pointer, the typed character
     NailTable nails;
     GuideAnchor guide;
     EntryBuffer entry;
@@ -48,20 +48,20 @@ struct FrameResult {
     std::string error;  // Escape only: why the save failed
 };
 
-// Start-up after the kit is up: the layout from the working directory, the walls, the sprites,
-// the shooter, the pockets and their font, then one present. false when that present failed.
-bool startGame(Game& game, Kit& kit);
+// Start-up after the kit is up: the layout from the working directory (or the given one, as a
+// recorded session started with), the walls, the sprites, the shooter, the pockets and their
+// font, then one present. false when that present failed.
+bool startGame(Game& game, Kit& kit, const NailTable* layout = nullptr);
 
 // The same tables without a kit, for headless runs that draw nothing: the given layout, culled
 // as the first frame would cull it, the walls, the shooter at its start, the pockets; no images
 // and no font.
 void startWithoutKit(Game& game, const NailTable& layout);
 
-// The simulation of one frame after input sampling: editor, then launch or sweep, or the ball
-// step, its removal and settling. step is the ball step's context, kept by the caller from frame
-// to frame; rng is what a launch draws from; typed is the character this frame's editor receives
-// (0 for none).
-void simulateFrame(Game& game, StepContext& step, Random& rng, int typed);
+// The simulation of one frame after input sampling, from the frame's record game.input: editor,
+// then launch or sweep, or the ball step, its removal and settling. step is the ball step's
+// context, kept by the caller from frame to frame; rng is what a launch draws from.
+void simulateFrame(Game& game, StepContext& step, Random& rng);
 
 // Everything the frame draws, in order: pocket counts, editor overlay, nails and walls, sprites.
 void drawFrame(const Game& game, Canvas& canvas);
@@ -76,8 +76,18 @@ public:
     virtual void drawOver(const Game& game, Canvas& canvas) = 0;
 };
 
+// What the driver of the frame loop chooses besides the game: the source of the input, who keeps
+// the record, what is drawn with the board, and whether Escape saves. The defaults are the game's
+// own frame.
+struct FrameDriver {
+    InputSource* input = nullptr;       // nullptr: the kit's devices
+    InputJournal* journal = nullptr;    // given the frame's record once it is sampled
+    FrameAddition* addition = nullptr;  // drawn under and over the board
+    bool saves = true;                  // false: Escape ends the frame unsaved (a playback shows, never writes)
+};
+
 // One pass of the frame loop: pump, clear, sample, simulate, draw (with the addition, when
 // there is one), then save-and-end on Escape or present.
-FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, FrameAddition* addition = nullptr);
+FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const FrameDriver& driver = {});
 
 }  // namespace pel

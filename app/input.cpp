@@ -1,20 +1,22 @@
-// The one place the kit's input is read: a frame never asks the kit twice.
+// The one place a frame's input is read: a frame never asks its source twice.
 #include "app/input.h"
 
-#include "platform/kit.h"
+#include "interfaces/kit.h"
 
 namespace pel {
 
-void sampleInput(Kit& kit, KeyCounters& keys, MouseState& mouse) {
-    uint8_t state[256];
-    kit.keyboardState(state);
-    countKeys(keys, state);
-    int x = 0;
-    int y = 0;
-    kit.mousePosition(x, y);
-    mouse.x = x;
-    mouse.y = y;
-    countButtons(mouse, kit.mouseButtons());
+void DeviceInput::read(DeviceState& now) {
+    kit_.keyboardState(now.keys);
+    kit_.mousePosition(now.x, now.y);
+    now.buttons = kit_.mouseButtons();
+    now.typed = kit_.takeChar();
+    kit_.clearChars();
+}
+
+void sampleInput(InputSource& source, FrameInput& input) {
+    DeviceState now{};
+    source.read(now);
+    countInput(input, now);
 }
 
 }  // namespace pel

@@ -1,5 +1,6 @@
-// Input sampling: the kit's momentary key and button state read once per frame into the held-frame
-// counters and the pointer that the rest of the frame reads.
+// Input sampling: where a frame's input comes from (the devices behind the kit, or a journal
+// played back), its one reading into the record that the rest of the frame reads, and who keeps
+// the record when a session is recorded.
 #pragma once
 
 #include "core/input.h"
@@ -8,7 +9,33 @@ namespace pel {
 
 class Kit;
 
-// Samples the kit once: key counters, then the pointer position, then the button counters.
-void sampleInput(Kit& kit, KeyCounters& keys, MouseState& mouse);
+// The source of a frame's input. The frame reads it once, after the message pump, and cannot
+// tell the devices from a journal.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void read(DeviceState& now) = 0;
+};
+
+// The devices: the kit's keyboard, pointer and buttons, and the oldest character of its queue;
+// the rest of the queue is discarded, so at most one typed character reaches a frame.
+class DeviceInput final : public InputSource {
+public:
+    explicit DeviceInput(Kit& kit) : kit_(kit) {}
+    void read(DeviceState& now) override;
+
+private:
+    Kit& kit_;
+};
+
+// Keeps each frame's record once it is sampled: the journal of a recorded session.
+class InputJournal {
+public:
+    virtual ~InputJournal() = default;
+    virtual void note(const FrameInput& input) = 0;
+};
+
+// The one reading of the frame's input: the source's moment counted into the record.
+void sampleInput(InputSource& source, FrameInput& input);
 
 }  // namespace pel

@@ -36,6 +36,11 @@ Options parseOptions(int argc, const char* const* argv) {
                 o.live = LiveMode::Heat;
                 ++i;
             }
+        } else if (std::strcmp(a, "--record") == 0 || std::strcmp(a, "--play") == 0) {
+            const bool record = a[2] == 'r';
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                return misused(o, std::string(a) + ": expected the file of the recording");
+            (record ? o.record : o.play) = argv[++i];
         } else if (std::strcmp(a, "--live-balls") == 0) {
             if (i + 1 >= argc) return misused(o, "--live-balls: expected a number of balls");
             const char* n = argv[++i];
@@ -58,11 +63,12 @@ Options parseOptions(int argc, const char* const* argv) {
     if (o.live == LiveMode::Off && ballsGiven) {
         return misused(o, "--live-balls: only with --live");
     }
+    if (!o.record.empty() && !o.play.empty()) return misused(o, "--record and --play: one or the other");
     return o;
 }
 
 const char* helpText() {
-    return "Usage: pelmora [--user-dir] [--live [heat]] [--live-balls N]\n"
+    return "Usage: pelmora [--user-dir] [--live [heat]] [--live-balls N] [--record FILE | --play FILE]\n"
            "       pelmora --help | --version\n"
            "\n"
            "Lay out a pachinko-style board of nails and try it out, in one 640 x 480 window.\n"
@@ -81,6 +87,12 @@ const char* helpText() {
            "                  where significant (green up, red down); heat also draws, faintly,\n"
            "                  where the balls went\n"
            "  --live-balls N  balls per measurement, 1 to 10000000 (default 20000)\n"
+           "  --record FILE   write the session to FILE as it goes, as a script that\n"
+           "                  pelmora-sim replay plays again to the last pixel: the seed of the\n"
+           "                  balls, the layout at the start, every key, button, pointer move and\n"
+           "                  typed character at its frame (the --live figures are not in it)\n"
+           "  --play FILE     show the recording in FILE at its own pace instead of playing; the\n"
+           "                  keys do nothing but Escape, which stops it; nothing is saved\n"
            "  -h, --help      print this help and exit\n"
            "  --version       print the version and exit\n"
            "\n"
@@ -93,10 +105,15 @@ const char* helpText() {
            "  mkdir -p board/Graph/function && cd board\n"
            "  cp /usr/share/pelmora/Graph/function/*.png Graph/function/\n"
            "  cp /usr/share/pelmora/layouts/funnel.dat nailData.dat\n"
-           "  pelmora\n";
+           "  pelmora\n"
+           "\n"
+           "Example: record a session there, then watch it again\n"
+           "  pelmora --record session.txt\n"
+           "  pelmora --play session.txt\n";
 }
 
 const char* versionText() { return "pelmora " PELMORA_VERSION "\n"; }
+const char* versionName() { return "pelmora " PELMORA_VERSION; }
 
 int reportLaunch(const Options& options) {
     switch (options.launch) {

@@ -1,5 +1,6 @@
 // The window program's command line: with no arguments it plays in the working directory; the
-// few options ask for its help, its version, a per-user folder to play in, or the live figures.
+// few options ask for its help, its version, a per-user folder to play in, the live figures, a
+// recording of the session, or the playback of one.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct Options {
     bool userFolder = false;  // --user-dir: play in userFolderPath() rather than where started
     LiveMode live = LiveMode::Off;
     uint64_t liveBalls = kDefaultLiveBalls;  // --live-balls N: balls per measurement
+    std::string record;                      // --record FILE: the session written there as a replay script
+    std::string play;                        // --play FILE: that recording shown instead of a session
     std::string error;                       // Misused only: what was wrong, naming the argument
 };
 
@@ -35,6 +38,8 @@ Options parseOptions(int argc, const char* const* argv);
 
 const char* helpText();
 const char* versionText();
+// "pelmora VERSION", as a recording names the program that wrote it.
+const char* versionName();
 
 // Prints what the launch asks for (help, version or the error) and gives the exit status; for
 // Launch::Play it prints nothing.

@@ -1,5 +1,5 @@
 // One frame of flight (stepBall: 100 substeps against the nails, the walls and the pockets)
-// with the ball inside the dense 150-nail board, restarted from the same state every iteration.
+// with the ball inside the dense 150-nail board (layouts/classic.dat), restarted from the same state every iteration.
 #include <benchmark/benchmark.h>
 
 #include "board/layout_file.h"
@@ -7,16 +7,13 @@
 #include "sim/fast_step.h"
 #include "sim/pockets.h"
 #include "sim/walls.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
 
 void BM_StepBallDenseBoard(benchmark::State& state) {
-    NailTable nails{};
-    loadNails(nails, PELMORA_BENCH_DATA "/dense150.dat");
-    int active = 0;
-    for (const Nail& n : nails.slot) active += n.active == 1;
-    if (active != kNailSlots) state.SkipWithError("dense150.dat did not load");
+    const NailTable nails = examples::layout("layouts/classic.dat");
     const WallTable walls = startWalls();
     PocketTable pockets{};
     configurePockets(pockets);

@@ -24,8 +24,8 @@ void busyBoard(pel::Game& game, pel::HeadlessKit& kit) {
     game.shooterImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/shooter.png");
     const pel::Nail& anchor = game.nails.slot[20];
     game.guide = pel::GuideAnchor{static_cast<double>(anchor.x), static_cast<double>(anchor.y), 1};
-    game.mouse.x = anchor.x + 1;
-    game.mouse.y = anchor.y;
+    game.input.mouse.x = anchor.x + 1;
+    game.input.mouse.y = anchor.y;
     std::memcpy(game.entry.text, "123,45", 6);
     game.entry.length = 6;
     game.entry.active = 1;

@@ -10,18 +10,12 @@
 
 #include "board/layout_file.h"
 #include "live/worker.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
 
-NailTable board(const char* name) {
-    NailTable t{};
-    loadNails(t, (std::string(PELMORA_SOURCE_DIR) + "/" + name).c_str());
-    cullNails(t);
-    return t;
-}
-
-NailTable classic() { return board("layouts/classic.dat"); }
+NailTable classic() { return examples::culledLayout("layouts/classic.dat"); }
 
 void offerSurely(LiveWorker& w, const NailTable& t) {
     while (!w.offer(t)) std::this_thread::yield();
@@ -69,7 +63,7 @@ BENCHMARK(BM_EditToFigures)
 // Stop with a run a little under way (about 50 ms in): the cancel and the join. Arguments: 1 for
 // heat, 1 for a board whose balls stay in flight until the frame cap.
 void BM_StopDuringARun(benchmark::State& state) {
-    const NailTable a = state.range(1) != 0 ? board("tests/data/check_trap.dat") : classic();
+    const NailTable a = state.range(1) != 0 ? examples::culledLayout("tests/data/check_trap.dat") : classic();
     for (auto _ : state) {
         state.PauseTiming();
         LiveWorker w(LiveSettings{20000, 2, state.range(0) != 0});

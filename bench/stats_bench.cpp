@@ -17,6 +17,7 @@
 #include "app/game.h"
 #include "board/layout_file.h"
 #include "sim/nail_grid.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
@@ -28,11 +29,7 @@ const char* const kBoards[] = {"layouts/classic.dat", "tests/data/lattice.dat", 
                                "layouts/funnel.dat", "layouts/sparse.dat"};
 constexpr int kBoardCount = 5;
 
-NailTable board(int which) {
-    NailTable t{};
-    loadNails(t, (std::string(PELMORA_SOURCE_DIR) + "/" + kBoards[which]).c_str());
-    return t;
-}
+NailTable board(int which) { return examples::layout(kBoards[which]); }
 
 // The launches of a stats run, and how many frames each flight lasts.
 struct Launches {
@@ -70,7 +67,7 @@ void flights(benchmark::State& state) {
                 } else {
                     stepBall(g.ball, g.nails, g.walls, g.pockets, step);
                 }
-                if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+                if (removeBall(g.ball, g.input.keys)) g.shooter.moving = 1;
                 settlePockets(g.pockets);
             }
             benchmark::DoNotOptimize(g.pockets);

@@ -1,6 +1,7 @@
 // The tune search's cost: one whole search over each example layout towards a target that it
-// can reach, and how the cost grows with the balls the search measures with. The held-out proof
-// is not timed (it flies A and B over the check balls: about 3 s for 100,000 on two cores).
+// can reach, with the default budget and the exact confirmations on the complete set, and how
+// the cost grows with the balls the search starts with. The proof is not timed. The distances
+// are exact (start and end); stop is the TuneStop value.
 //
 // Each target is the shares of a hidden layout: three of the nails that sensitivity ranks
 // highest on the example, moved by a few pixels within tune's rules (radius 6, no new close
@@ -16,6 +17,7 @@
 
 #include "analysis/tune.h"
 #include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace {
 
@@ -35,9 +37,7 @@ const Board kBoards[] = {
 void searchBoard(benchmark::State& state) {
     const Board& b = kBoards[state.range(0)];
     pel::TuneRequest req{};
-    std::string why;
-    pel::loadNails(req.layout, (std::string(PELMORA_SOURCE_DIR) + "/layouts/" + b.name + ".dat").c_str(), why);
-    pel::cullNails(req.layout);
+    req.layout = pel::examples::culledLayout(std::string("layouts/") + b.name + ".dat");
     req.target = b.target;
     req.radius = 6;
     req.maxMoves = -1;
@@ -52,6 +52,10 @@ void searchBoard(benchmark::State& state) {
     state.counters["end"] = s.endDistance;
     state.counters["moves"] = static_cast<double>(s.moves.size());
     state.counters["flights"] = static_cast<double>(s.flights);
+    state.counters["confirm_flights"] = static_cast<double>(s.confirmFlights);
+    state.counters["confirm_s"] = s.confirmSeconds;
+    state.counters["balls_end"] = static_cast<double>(s.balls);
+    state.counters["stop"] = static_cast<double>(s.stop);
 }
 BENCHMARK(searchBoard)
     ->ArgsProduct({{0, 1, 2, 3}, {0}})

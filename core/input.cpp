@@ -20,4 +20,12 @@ void countButtons(MouseState& mouse, int mask) {
     for (int i = 0; i < 3; ++i) mouse.buttons[i] = counted(mouse.buttons[i], (mask & (1 << i)) != 0);
 }
 
+void countInput(FrameInput& input, const DeviceState& now) {
+    countKeys(input.keys, now.keys);
+    input.mouse.x = now.x;
+    input.mouse.y = now.y;
+    countButtons(input.mouse, now.buttons);
+    input.typed = now.typed;
+}
+
 }  // namespace pel

@@ -1,6 +1,7 @@
 // The input of one frame as the game reads it: the held-frame counters of the keys and the mouse
-// buttons (0 while up, n in the n-th frame held), the pointer, and the codes of the keys and of
-// the typed characters. The platform fills these once a frame; everything else only reads them.
+// buttons (0 while up, n in the n-th frame held), the pointer, the typed character, and the codes
+// of the keys and of the characters. Sampling fills the record once a frame; everything else only
+// reads it.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,29 @@ struct MouseState {
     int32_t buttons[3];  // held-frame counters: [0] left, [1] right, [2] middle (never read)
 };
 
+// Everything one frame samples, filled once at its start and only read after that: the key and
+// button counters, the pointer, and the one typed character that reaches the editor. The record
+// is what a session's journal keeps.
+struct FrameInput {
+    KeyCounters keys;
+    MouseState mouse;
+    int32_t typed;  // the character code the editor takes this frame; 0 for none
+};
+
+// What the devices say at one moment, before any counting.
+struct DeviceState {
+    uint8_t keys[256];  // one byte per kit key code, non-zero while down
+    int32_t x;          // the pointer in board pixels
+    int32_t y;
+    int32_t buttons;  // the buttons down: bit 0 the left, 1 the right, 2 the middle
+    int32_t typed;    // the oldest character typed since the last frame, 0 for none
+};
+
 // Applies one sample of the momentary state to the counters: state holds one byte per kit key
 // code, non-zero while down; mask has bit 0 for the left button, 1 the right, 2 the middle.
 void countKeys(KeyCounters& keys, const uint8_t state[256]);
 void countButtons(MouseState& mouse, int mask);
+// The whole moment into the record: keys, then the pointer, then the buttons, then the character.
+void countInput(FrameInput& input, const DeviceState& now);
 
 }  // namespace pel

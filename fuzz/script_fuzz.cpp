@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tools/script.h"
+#include "app/script.h"
+#include "board/nails.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -34,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     for (char c : d.text) {
                         if (c < 33 || c > 126) std::abort();
                     }
+                    break;
+                case pel::Op::Nail:
+                    if (d.values.size() != 4 || d.values[0] < 0 || d.values[0] >= pel::kNailSlots) std::abort();
                     break;
                 case pel::Op::Seed:
                 case pel::Op::Close: break;

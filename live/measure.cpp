@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "analysis/flights.h"
+#include "core/system.h"
 
 namespace pel {
 
@@ -33,7 +31,7 @@ void heatImage(const std::vector<uint64_t>& counts, std::vector<uint32_t>& pixel
 }
 
 // Each of the run's threads gives way to the frame's once, before its first flight.
-void lowerPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice); }
+void lowerPriority() { lowerThreadPriority(kBackgroundNice); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/kit.h"
+#include "interfaces/kit.h"
 
 namespace pel {
 

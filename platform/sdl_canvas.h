@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "interfaces/canvas.h"
 #include "platform/text_cache.h"
-#include "render/canvas.h"
 
 namespace pel {
 

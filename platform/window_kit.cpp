@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/frame_pacer.h"
+#include "platform/image_files.h"
 #include "platform/keymap.h"
 #include "platform/sdl_canvas.h"
 
@@ -52,8 +53,13 @@ struct WindowKit::State {
     SdlCanvas canvas;
     CharQueue chars;
     FramePacer pacer;
-    bool closed = false;    // sticky: once asked to quit, every pump says so
-    bool inactive = false;  // set only by a focus-lost or minimise event
+    bool closed = false;          // sticky: once asked to quit, every pump says so
+    bool inactive = false;        // set only by a focus-lost or minimise event
+    SDL_Surface* kept = nullptr;  // keepFrames: the frame last presented, as the headless kit holds it
+    bool keptAny = false;
+
+    // The back buffer into kept; false when it cannot be read.
+    bool readBack();
 
     void handle(const SDL_Event& e);
     // The pointer relative to the client area, also while it is outside the window.
@@ -105,9 +111,15 @@ uint32_t WindowKit::State::pointer(int& x, int& y) const {
     return buttons;
 }
 
+bool WindowKit::State::readBack() {
+    if (kept == nullptr || renderer == nullptr) return false;
+    return SDL_RenderReadPixels(renderer, nullptr, kept->format->format, kept->pixels, kept->pitch) == 0;
+}
+
 WindowKit::WindowKit() : s_(std::make_unique<State>()) {}
 
 WindowKit::~WindowKit() {
+    if (s_->kept != nullptr) SDL_FreeSurface(s_->kept);
     s_->canvas.detach();
     if (s_->renderer != nullptr) SDL_DestroyRenderer(s_->renderer);
     if (s_->window != nullptr) SDL_DestroyWindow(s_->window);
@@ -164,8 +176,23 @@ int WindowKit::processMessages() {
 
 int WindowKit::clearScreen() { return s_->canvas.clear(); }
 
+void WindowKit::keepFrames() {
+    if (s_->kept == nullptr) s_->kept = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+}
+
+bool WindowKit::saveLastFrame(const char* path, bool unpresented, std::string& why) {
+    if (unpresented && s_->readBack()) s_->keptAny = true;
+    if (!s_->keptAny) {
+        why = std::string(path) + ": no frame was kept";
+        return false;
+    }
+    return writePngFile(s_->kept, path, why);
+}
+
 int WindowKit::present() {
     if (s_->renderer == nullptr) return -1;
+    // After the present the back buffer's contents are undefined: the copy is taken before.
+    if (s_->kept != nullptr && s_->readBack()) s_->keptAny = true;
     SDL_RenderPresent(s_->renderer);
     if (auto until = s_->pacer.afterPresent(FramePacer::Clock::now())) std::this_thread::sleep_until(*until);
     return 0;

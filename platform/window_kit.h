@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/kit.h"
+#include "interfaces/kit.h"
 
 namespace pel {
 
@@ -17,6 +17,14 @@ public:
 
     // Creates the window titled title and its renderer; on failure returns false and says why.
     bool open(const char* title, std::string& error);
+
+    // From now on each present keeps a copy of the frame it shows (a read-back per frame), so
+    // that the last frame can be written when the program ends.
+    void keepFrames();
+    // The last frame drawn as a PNG, written whole: the back buffer when a frame was drawn and
+    // not presented (the frame of an Escape), otherwise the copy of the last presented one.
+    // false, with why, when there is none or it cannot be written.
+    bool saveLastFrame(const char* path, bool unpresented, std::string& why);
 
     int processMessages() override;
     int clearScreen() override;

@@ -6,7 +6,7 @@
 #include "board/nails.h"
 #include "board/placement.h"
 #include "core/input.h"
-#include "render/canvas.h"
+#include "interfaces/canvas.h"
 #include "sim/pockets.h"
 #include "sim/walls.h"
 

@@ -1,7 +1,7 @@
 // Sprite placement: an image drawn centred on a board position.
 #pragma once
 
-#include "render/canvas.h"
+#include "interfaces/canvas.h"
 
 namespace pel {
 

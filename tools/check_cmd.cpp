@@ -24,8 +24,10 @@ struct Options {
 
 int check(const Options& o) {
     CheckRequest req{};
-    LaunchSet set{};
-    if (!readLaunchOptions(o.set, o.balls, o.seed, set)) return 2;
+    LaunchSet storage{};
+    const LaunchSet* chosen = readLaunchOptions(o.set, o.balls, o.seed, storage);
+    if (chosen == nullptr) return 2;
+    const LaunchSet& set = *chosen;
     req.seed = set.seed;
     if (set.complete) req.launches = &set;
     // As read: the culling would hide the slots that check is meant to find.

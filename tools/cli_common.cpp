@@ -3,9 +3,6 @@
 // report. On many ranks, rank 0 alone reads, looks at the file system and prints, and hands the
 // other ranks what it found, so that every rank takes the same way through the command and a
 // bad input gives one message, and the same exit status on every rank.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -16,6 +13,7 @@
 #include "analysis/blocks.h"
 #include "analysis/ranks.h"
 #include "board/layout_file.h"
+#include "core/system.h"
 #include "tools/commands.h"
 
 namespace pel {
@@ -83,21 +81,19 @@ bool readSeedOption(const std::string& text, uint64_t& seed) {
 namespace {
 
 bool outWritableHere(const std::string& path, std::string& why) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            why = "is a directory";
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            if (::access(path.c_str(), W_OK) == 0) return true;
-            why = "cannot be written";
-            return false;
-        }
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::Directory) {
+        why = "is a directory";
+        return false;
+    }
+    if (kind == PathKind::Other) {
+        if (mayWrite(path)) return true;
+        why = "cannot be written";
+        return false;
     }
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    if (!mayWriteIn(dir)) {
         why = "its directory '" + dir + "' cannot be written";
         return false;
     }
@@ -125,24 +121,25 @@ void addLaunchOptions(CLI::App* cmd, LaunchOptions& o) {
                         std::to_string(lastLaunchPhase()) + "), a part of the exact set");
 }
 
-bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string& seedText, LaunchSet& set) {
+const LaunchSet* readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string& seedText,
+                                   LaunchSet& storage) {
     if (!o.exact) {
         if (!o.phases.empty()) {
             usageError("--phases: needs --exact (the phases of the exact launch set)");
-            return false;
+            return nullptr;
         }
         uint64_t seed = 0;
-        if (!readSeedOption(seedText, seed)) return false;
-        set = sampledLaunches(balls, seed);
-        return true;
+        if (!readSeedOption(seedText, seed)) return nullptr;
+        storage = sampledLaunches(balls, seed);
+        return &storage;
     }
     if (o.balls != nullptr && o.balls->count() > 0) {
         usageError("--exact: cannot be combined with --balls (an exact run counts every draw once)");
-        return false;
+        return nullptr;
     }
     if (o.seed != nullptr && o.seed->count() > 0) {
         usageError("--exact: cannot be combined with --seed (an exact run draws nothing)");
-        return false;
+        return nullptr;
     }
     int32_t first = firstLaunchPhase();
     int32_t last = lastLaunchPhase();
@@ -161,13 +158,14 @@ bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string
         if (!ok) {
             usageError("--phases: expected A..B with " + std::to_string(first) +
                        " <= A <= B <= " + std::to_string(last) + ", got '" + o.phases + "'");
-            return false;
+            return nullptr;
         }
         first = a;
         last = b;
     }
-    set = first == firstLaunchPhase() && last == lastLaunchPhase() ? completeLaunches() : completeLaunches(first, last);
-    return true;
+    if (first == firstLaunchPhase() && last == lastLaunchPhase()) return &completeLaunches();
+    storage = completeLaunches(first, last);
+    return &storage;
 }
 
 int defaultThreads() { return std::min(ranks().cores(), kMaxThreads); }
@@ -187,7 +185,7 @@ void showProgressLine(uint64_t done, uint64_t total, const char* unit, double se
 }
 
 Progress terminalProgress(uint64_t total, const char* unit) {
-    Progress p{{}, ownsOutputs() && ::isatty(STDERR_FILENO) == 1};
+    Progress p{{}, ownsOutputs() && stderrIsTerminal()};
     if (p.terminal)
         p.show = [total, unit](uint64_t done, double seconds) { showProgressLine(done, total, unit, seconds); };
     return p;

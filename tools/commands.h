@@ -94,8 +94,10 @@ struct LaunchOptions {
 void addLaunchOptions(CLI::App* cmd, LaunchOptions& o);
 
 // The launches a command flies: balls of the seed, or with --exact the complete set (of the
-// phases asked for). false with a usage error said (exit 2) for --exact with --balls or --seed,
-// --phases without --exact, or phases that are not A..B within the sweep's period.
-bool readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string& seedText, LaunchSet& set);
+// phases asked for), made in storage unless it is the whole period's, which is kept once per
+// process. nullptr with a usage error said (exit 2) for --exact with --balls or --seed, --phases
+// without --exact, or phases that are not A..B within the sweep's period.
+const LaunchSet* readLaunchOptions(const LaunchOptions& o, uint64_t balls, const std::string& seedText,
+                                   LaunchSet& storage);
 
 }  // namespace pel

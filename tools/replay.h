@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "tools/script.h"
+#include "app/script.h"
 
 namespace pel {
 

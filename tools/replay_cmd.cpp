@@ -1,9 +1,9 @@
 // The replay sub-command's options: the script is read and parsed before the game starts, so
 // bad input writes nothing.
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "core/input_file.h"
 #include "platform/headless_kit.h"
@@ -17,9 +17,9 @@ namespace {
 
 std::string absolute(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-    return std::string(cwd) + "/" + path;
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? path : (cwd / path).string();
 }
 
 // A script is parsed whole before the game starts, and its directives take up to some 25 times
@@ -40,7 +40,9 @@ int replay(const std::string& scriptPath, const std::string& dir, const std::str
         return usageError(scriptPath + ": " + e.what());
     }
     std::string png = absolute(pngOption);
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0) return usageError("--dir: cannot enter '" + dir + "'");
+    std::error_code entered;
+    if (!dir.empty()) std::filesystem::current_path(dir, entered);
+    if (entered) return usageError("--dir: cannot enter '" + dir + "'");
 
     HeadlessKit kit;
     if (!kit.ok()) {

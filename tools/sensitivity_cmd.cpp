@@ -24,8 +24,10 @@ struct Options {
 
 int sensitivity(const Options& o) {
     SensitivityRequest req{};
-    LaunchSet set{};
-    if (!readLaunchOptions(o.set, o.balls, o.seed, set)) return 2;
+    LaunchSet storage{};
+    const LaunchSet* chosen = readLaunchOptions(o.set, o.balls, o.seed, storage);
+    if (chosen == nullptr) return 2;
+    const LaunchSet& set = *chosen;
     if (!readLayoutOption(o.layout, req.layout)) return 2;
     req.balls = set.balls;
     req.seed = set.seed;

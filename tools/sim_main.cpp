@@ -1,9 +1,9 @@
 // pelmora-sim: the board without a window. trace one ball, replay a session, measure a layout,
 // compare two, find the nails that matter, check a layout for what a designer should know. The
 // program itself, which pelmora-sim and pelmora-sim-mpi both run (main.cpp is pelmora-sim's).
-#include <csignal>
 #include <cstdio>
 
+#include "core/system.h"
 #include "tools/commands.h"
 
 namespace {
@@ -38,17 +38,18 @@ constexpr Example kExamples[] = {
      "Example: what a designer should know of the default board before playing it:\n"
      "  pelmora-sim check --layout layouts/default.dat"},
     {"tune",
-     "Example: move nails of the funnel board towards shares that a few small moves reach, and\n"
-     "draw what moved:\n"
-     "  pelmora-sim tune --layout layouts/funnel.dat --target 5.4,18.8,48.8,11.7,14.6,0.6 --out tuned.dat --png "
-     "tuned.png"},
+     "Example: a quick trial on the funnel board towards shares that a few small moves reach, with\n"
+     "few balls and a small budget, confirmed and proved on four phases of the sweep, drawing what\n"
+     "moved (drop --balls, --phases and --budget for the whole search, proved over every draw):\n"
+     "  pelmora-sim tune --layout layouts/funnel.dat --target 5.4,18.8,48.8,11.7,14.6,0.6 --balls 4000 "
+     "--phases 61..64 --budget 150000 --out tuned.dat --png tuned.png"},
 };
 }  // namespace
 
 int pel::simMain(int argc, char** argv) {
     // Past the file size limit a write then fails with EFBIG, which every writer reports and
     // survives with the old file intact, instead of the signal killing the program mid-write.
-    std::signal(SIGXFSZ, SIG_IGN);
+    pel::ignoreFileSizeSignal();
     // Named here, so that the usage line does not show the path the program was started by.
     CLI::App app{"pelmora-sim: the PELMORA board run headless, by the game's own code.", "pelmora-sim"};
     app.set_version_flag("--version", "pelmora-sim " PELMORA_VERSION, "Print the version and exit");

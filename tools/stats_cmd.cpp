@@ -82,8 +82,10 @@ int compareStats(const Options& o, const LaunchSet& set, const NailTable& a) {
 }
 
 int stats(const Options& o) {
-    LaunchSet set{};
-    if (!readLaunchOptions(o.set, o.balls, o.seed, set)) return 2;
+    LaunchSet storage{};
+    const LaunchSet* chosen = readLaunchOptions(o.set, o.balls, o.seed, storage);
+    if (chosen == nullptr) return 2;
+    const LaunchSet& set = *chosen;
     if (!o.plot.empty() && o.byPhase == 0) return usageError("--plot: needs --by-phase K (the bins it draws)");
     if (!o.compare.empty() && o.byPhase > 0) {
         return usageError("--by-phase: cannot be combined with --compare (compare first, then look at each layout)");

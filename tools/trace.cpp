@@ -19,7 +19,7 @@ void runTrace(const NailTable& layout, const TraceStart& start, long frames, std
     game.shooter.moving = 0;
     Rng rng(1);  // never drawn from: nothing launches while the ball flies
     for (long f = 1; f <= frames && game.ball.active == 1; ++f) {
-        simulateFrame(game, step, rng, 0);
+        simulateFrame(game, step, rng);
         std::fprintf(out, "%ld %s %s %s %s %d\n", f, fmtDouble(game.ball.x).c_str(), fmtDouble(game.ball.y).c_str(),
                      fmtDouble(game.ball.vx).c_str(), fmtDouble(game.ball.vy).c_str(), game.ball.active);
     }

@@ -1,15 +1,24 @@
 // The window program: opens the board's window, runs the frame loop until Escape or a close;
-// with --live, a worker measures the layout beside it.
+// with --live, a worker measures the layout beside it; with --record, the session is journalled
+// as it goes; with --play, a journal is shown in place of a session.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/game.h"
+#include "app/journal.h"
 #include "app/options.h"
+#include "app/script.h"
+#include "app/script_player.h"
 #include "app/user_folder.h"
+#include "core/input_file.h"
 #include "core/random.h"
+#include "core/scripted_random.h"
 #include "live/frame_times.h"
 #include "live/view.h"
 #include "live/worker.h"
@@ -29,31 +38,101 @@ bool timingFrames() {
     return v != nullptr && *v != '\0';
 }
 
+// Where the last frame drawn goes as a PNG at the end, when the environment asks (the tests
+// compare it with pelmora-sim's picture of the recording): absolute, like every path the user
+// gives, from where the program was started.
+std::string lastFramePath() {
+    const char* v = std::getenv("PELMORA_LAST_FRAME");
+    if (v == nullptr || *v == '\0') return {};
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(v, ec);
+    return ec ? std::string(v) : p.string();
+}
+
+// The same limit as pelmora-sim's replay: over an hour of play.
+constexpr size_t kMaxRecordingBytes = size_t{4} << 20;
+
+// The recording that --play shows, read and parsed whole before any window opens. false, with
+// the message, when it cannot be used.
+bool readRecording(const std::string& path, std::vector<pel::Directive>& script, std::string& why) {
+    std::string text;
+    if (!pel::readWholeInput(path.c_str(), kMaxRecordingBytes, text, why)) {
+        why = "--play: cannot read '" + path + "': " + why;
+        return false;
+    }
+    try {
+        script = pel::parseScript(text);
+    } catch (const pel::ScriptError& e) {
+        why = "--play: " + path + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+// Escape on the user's own keyboard, which alone stops a playback; the other keys and the typed
+// characters are dropped.
+bool userEscapes(pel::Kit& kit) {
+    uint8_t keys[256];
+    kit.keyboardState(keys);
+    kit.clearChars();
+    return keys[pel::kKeyEscape] != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const pel::Options options = pel::parseOptions(argc, argv);
     if (options.launch != pel::Launch::Play) return pel::reportLaunch(options);
-    if (options.userFolder) {
-        std::string why;
-        if (!pel::enterUserFolder(why)) {
-            std::fprintf(stderr, "pelmora: %s\n", why.c_str());
+    // Seeded from the clock: every session launches its own sequence of balls; a recording keeps
+    // the seed, and a playback takes the recording's.
+    const auto seed = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    // Every file the user names is taken from where the program was started, before --user-dir
+    // moves the working directory.
+    std::string why;
+    pel::SessionRecorder recorder;
+    if (!options.record.empty()) {
+        if (!recorder.open(options.record, pel::versionName(), why)) {
+            std::fprintf(stderr, "pelmora: --record: %s\n", why.c_str());
             return 1;
         }
+        recorder.seed(seed);
+    }
+    const bool playing = !options.play.empty();
+    std::vector<pel::Directive> recording;
+    if (playing && !readRecording(options.play, recording, why)) {
+        std::fprintf(stderr, "pelmora: %s\n", why.c_str());
+        return 2;
+    }
+    const std::string lastFrame = lastFramePath();
+    if (options.userFolder && !pel::enterUserFolder(why)) {
+        std::fprintf(stderr, "pelmora: %s\n", why.c_str());
+        return 1;
     }
     // The game state lives for the whole run, like the fixed tables it is made of, and so does
     // the ball step's context beside it.
     static pel::Game game;
     static pel::StepContext step;
     pel::WindowKit kit;
-    // Seeded from the clock: every run launches its own sequence of balls.
-    pel::Rng rng(static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    std::string error;
-    if (!kit.open("PELMORA", error)) {
-        std::fprintf(stderr, "pelmora: cannot open the window: %s\n", error.c_str());
+    pel::Rng rng(seed);
+    pel::ScriptedRandom playedRng;
+    pel::ScriptPlayer player(recording, playedRng);
+    if (!kit.open("PELMORA", why)) {
+        std::fprintf(stderr, "pelmora: cannot open the window: %s\n", why.c_str());
         return 1;
     }
-    if (!pel::startGame(game, kit)) return 0;
+    if (!lastFrame.empty()) kit.keepFrames();
+    const bool started = pel::startGame(game, kit, playing ? player.layout() : nullptr);
+    if (!options.record.empty()) recorder.layout(game.nails);
+    if (!started) {
+        recorder.finish(true);
+        return 0;
+    }
+    pel::FrameDriver driver;
+    if (playing) {
+        driver.input = &player;
+        driver.saves = false;
+    }
+    if (!options.record.empty()) driver.journal = &recorder;
     // Without --live there is no worker and no addition: the frame is the game's alone.
     std::unique_ptr<pel::LiveWorker> worker;
     std::unique_ptr<pel::LiveView> view;
@@ -62,21 +141,44 @@ int main(int argc, char** argv) {
         worker = std::make_unique<pel::LiveWorker>(pel::LiveSettings{options.liveBalls, pel::kLiveThreads, heat});
         view = std::make_unique<pel::LiveView>(*worker, liveReport());
         view->start(kit.canvas(), heat);
+        driver.addition = view.get();
     }
+    pel::Random& draws = playing ? static_cast<pel::Random&>(playedRng) : rng;
     static pel::FrameTimes times;
     const bool timing = timingFrames();
+    pel::FrameResult r{pel::FrameEnd::Running, false, {}};
+    int status = 0;
     for (;;) {
-        pel::FrameResult r = pel::runFrame(game, step, kit, rng, view.get());
-        if (timing) noteFrame(times);
-        if (r.end == pel::FrameEnd::Running) continue;
-        // Whatever the worker is doing, it is cancelled and joined before the program ends.
-        if (worker) worker->stop();
-        if (timing)
-            writeFrameTimes(times, options.live == pel::LiveMode::Off ? "without --live" : "with --live", stderr);
-        if (r.end == pel::FrameEnd::Escape && !r.saved) {
-            std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
-            return 1;
+        if (playing) {
+            // The recording's own end: its close ends the playback as the pump would report it.
+            const pel::ScriptPlayer::Next next = player.advance();
+            if (next != pel::ScriptPlayer::Next::Frame) break;
         }
-        return 0;
+        try {
+            r = pel::runFrame(game, step, kit, draws, driver);
+        } catch (const pel::ForcedDrawError& e) {
+            std::fprintf(stderr, "pelmora: --play: %s: line %d: %s\n", options.play.c_str(), e.tag, e.what());
+            status = 2;
+            break;
+        }
+        if (timing) noteFrame(times);
+        if (r.end != pel::FrameEnd::Running || (playing && userEscapes(kit))) break;
     }
+    // Whatever the worker is doing, it is cancelled and joined before the program ends.
+    if (worker) worker->stop();
+    recorder.finish(r.end == pel::FrameEnd::Closed || r.end == pel::FrameEnd::Failed);
+    if (timing) writeFrameTimes(times, options.live == pel::LiveMode::Off ? "without --live" : "with --live", stderr);
+    if (r.end == pel::FrameEnd::Escape && driver.saves && !r.saved) {
+        std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
+        status = 1;
+    }
+    if (!recorder.ok()) {
+        std::fprintf(stderr, "pelmora: --record: %s\n", recorder.error().c_str());
+        status = 1;
+    }
+    if (!lastFrame.empty() && !kit.saveLastFrame(lastFrame.c_str(), r.end == pel::FrameEnd::Escape, why)) {
+        std::fprintf(stderr, "pelmora: PELMORA_LAST_FRAME: %s\n", why.c_str());
+        status = 1;
+    }
+    return status;
 }

@@ -12,16 +12,10 @@
 #include "analysis/sensitivity.h"
 #include "analysis/stats.h"
 #include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
-
-NailTable layout(const std::string& name) {
-    NailTable t{};
-    std::string path = std::string(PELMORA_SOURCE_DIR) + "/" + name;
-    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
-    return t;
-}
 
 // Totals are plain integers: equal when every byte is.
 bool sameTotals(const StatsTotals& a, const StatsTotals& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -38,7 +32,7 @@ StatsRequest statsOf(const NailTable& table, uint64_t balls, int threads) {
 }
 
 TEST(RunStats, FiguresAndHeatTheSameOnAnyNumberOfThreads) {
-    const NailTable lattice = layout("tests/data/lattice.dat");
+    const NailTable lattice = examples::layout("tests/data/lattice.dat");
     StatsRun one = runStats(statsOf(lattice, 700, 1));
     StatsRun three = runStats(statsOf(lattice, 700, 3));
     EXPECT_EQ(one.threads, 1);
@@ -59,8 +53,8 @@ TEST(RunStats, FiguresAndHeatTheSameOnAnyNumberOfThreads) {
 
 TEST(RunCompare, EachSideIsTheStatsRunOfItsLayout) {
     CompareRequest req{};
-    req.a = layout("layouts/classic.dat");
-    req.b = layout("layouts/funnel.dat");
+    req.a = examples::layout("layouts/classic.dat");
+    req.b = examples::layout("layouts/funnel.dat");
     req.balls = 300;
     req.seed = 4;
     req.threads = 2;
@@ -83,7 +77,7 @@ TEST(RunCompare, EachSideIsTheStatsRunOfItsLayout) {
 }
 
 TEST(Cancel, EveryExperimentStopsAndSaysSo) {
-    const NailTable classic = layout("layouts/classic.dat");
+    const NailTable classic = examples::layout("layouts/classic.dat");
     std::atomic<bool> cancel{true};
 
     StatsRequest stats = statsOf(classic, 500, 2);
@@ -114,7 +108,7 @@ TEST(Cancel, EveryExperimentStopsAndSaysSo) {
 
     // The table's findings need no flight: they are there all the same.
     CheckRequest check{};
-    check.raw = layout("tests/data/check_table.dat");
+    check.raw = examples::layout("tests/data/check_table.dat");
     check.balls = 500;
     check.threads = 2;
     check.frameCap = kCheckFrames;

@@ -11,16 +11,10 @@
 #include "analysis/phases.h"
 #include "board/layout_file.h"
 #include "sim/fast_step.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
-
-NailTable classic() {
-    NailTable t{};
-    std::string path = std::string(PELMORA_SOURCE_DIR) + "/layouts/classic.dat";
-    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
-    return t;
-}
 
 TEST(LaunchLine, IsWhereTheShooterSweeps) {
     // Over one whole period the shooter's x reaches both ends of the line, and no further.
@@ -41,7 +35,7 @@ TEST(PlayerLaunch, PutsTheBallInFlightAtTheStoppedShooter) {
     static Game g;
     static Game again;
     static StepContext step;
-    const NailTable layout = classic();
+    const NailTable layout = examples::layout("layouts/classic.dat");
     int left = 0;
     for (uint64_t i = 0; i < 200; ++i) {
         launchPlayerBall(g, step, layout, 5, i);
@@ -51,7 +45,7 @@ TEST(PlayerLaunch, PutsTheBallInFlightAtTheStoppedShooter) {
         EXPECT_EQ(g.ball.y, launchLine().y) << i;
         EXPECT_GE(g.ball.x, launchLine().left) << i;
         EXPECT_LE(g.ball.x, launchLine().right) << i;
-        EXPECT_EQ(g.keys.count[kKeySpace], 0) << i;  // released again: the next frame flies
+        EXPECT_EQ(g.input.keys.count[kKeySpace], 0) << i;  // released again: the next frame flies
         left += g.ball.x < kSweepCentre ? 1 : 0;
         // The launch depends on the seed and the index alone.
         launchPlayerBall(again, step, layout, 5, i);
@@ -65,7 +59,7 @@ TEST(PlayerLaunch, PutsTheBallInFlightAtTheStoppedShooter) {
 }
 
 TEST(FlyBall, RecordsItsOwnFlightOnlyAndFliesTheSame) {
-    const NailTable layout = classic();
+    const NailTable layout = examples::layout("layouts/classic.dat");
     Flyer plain;
     const BallOutcome bare = flyBall(plain, layout, 3, 11);
 

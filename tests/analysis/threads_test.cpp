@@ -20,16 +20,12 @@
 #include "analysis/sensitivity.h"
 #include "analysis/stats.h"
 #include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
 
-NailTable lattice() {
-    NailTable t{};
-    std::string path = std::string(PELMORA_SOURCE_DIR) + "/tests/data/lattice.dat";
-    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
-    return t;
-}
+NailTable lattice() { return examples::layout("tests/data/lattice.dat"); }
 
 // Thread counts beside the one-thread reference; 7 and 16 are more than the cores of most
 // machines the tests run on, so that the threads are switched in and out of their blocks. The

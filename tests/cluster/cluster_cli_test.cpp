@@ -109,8 +109,8 @@ TEST(ClusterCli, ReportsAndFilesAsPelmoraSimOnOneTwoAndThreeRanks) {
         {"check", "check --balls 200 --frames 300 --layout " + source("tests/data/check_trap.dat"), {}, 1, {3}},
         {"tune",
          "tune --layout " + source("layouts/sparse.dat") +
-             " --target 7.8,10.7,7.5,11,8.4,12.2 --balls 300 "
-             "--check-balls 500 --moves 1 --out '" +
+             " --target 7.8,10.7,7.5,11,8.4,12.2 --balls 300 --budget 40000 "
+             "--phases 100..102 --moves 1 --out '" +
              tempPath("tuned.dat") + "'",
          {{"--png", ".png"}},
          0,

@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""Writes golden_dense150.txt: whole flights over dense150.dat, frame by frame, as the game must
+"""Writes golden_classic.txt: whole flights over layouts/classic.dat, frame by frame, as the game must
 compute them. This is a second, independent implementation of the flight, written from the rules
 of the game rather than from its C++: Python floats are IEEE doubles and math.sqrt, atan2, pow, sin
 and cos are the C library's, so each value here is the exact double the game has to produce, and
 repr() prints it so that it reads back to the same bits.
 
-dense150.dat (also layouts/classic.dat): 150 nails in 12 columns 52 px apart (x = 34 .. 606), 26 px
+layouts/classic.dat: 150 nails in 12 columns 52 px apart (x = 34 .. 606), 26 px
 apart down each column, neighbouring columns offset by half that: a ball, which touches a nail at
 22.65 px, passes between any two columns and cannot come to rest in the field.
 
-    python3 tests/data/make_golden.py            # rewrites golden_dense150.txt beside this file
+    python3 tests/data/make_golden.py            # rewrites golden_classic.txt beside this file
     python3 tests/data/make_golden.py --examples # prints the literal values of the unit tests
 """
 import math
@@ -140,8 +140,8 @@ def read_layout(path):
 
 
 def write_golden(here):
-    nails = read_layout(os.path.join(here, 'dense150.dat'))
-    lines = ['# Flights over dense150.dat, written by make_golden.py: regenerate, never edit.',
+    nails = read_layout(os.path.join(here, '..', '..', 'layouts', 'classic.dat'))
+    lines = ['# Flights over layouts/classic.dat, written by make_golden.py: regenerate, never edit.',
              '# flight SWEEPS A B C, then launch X Y VX VY, then one line per stepped frame:',
              '# FRAME X Y VX VY ACTIVE T0 T1 T2 T3 T4 T5 (the six pocket totals)']
     for sweeps, a, b, c in FLIGHTS:
@@ -158,7 +158,7 @@ def write_golden(here):
         print('flight %s: %d frames, %d nail contacts, %d wall pushes, totals %s'
               % ((sweeps, a, b, c), frame, tally[0], tally[1], pockets.total))
         assert tally[0] >= 20 and tally[1] >= 1 and sum(pockets.total) >= 1
-    with open(os.path.join(here, 'golden_dense150.txt'), 'w') as f:
+    with open(os.path.join(here, 'golden_classic.txt'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
 
 

@@ -15,17 +15,10 @@
 #include "live/exchange.h"
 #include "live/measure.h"
 #include "live/worker.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
-
-NailTable layout(const std::string& name) {
-    NailTable t{};
-    std::string path = std::string(PELMORA_SOURCE_DIR) + "/" + name;
-    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
-    cullNails(t);
-    return t;
-}
 
 // The table with one more nail, at a place that depends on k.
 NailTable withNail(NailTable t, int k) {
@@ -37,7 +30,7 @@ NailTable withNail(NailTable t, int k) {
 
 // classic.dat fills every slot: with room for the nails the tests place.
 NailTable classicWithRoom() {
-    NailTable t = layout("layouts/classic.dat");
+    NailTable t = examples::culledLayout("layouts/classic.dat");
     for (int s = 100; s < kNailSlots; ++s) t.slot[s].active = 0;
     return t;
 }
@@ -92,7 +85,7 @@ TEST(LiveMeasure, FiguresAreTheStatsRunsAndChangesTheComparesOverTheSameBalls) {
 }
 
 TEST(LiveMeasure, HeatIsAnImageOfTheBoardAndACancelledRunSaysSo) {
-    const NailTable a = layout("layouts/funnel.dat");
+    const NailTable a = examples::culledLayout("layouts/funnel.dat");
     std::vector<BallVisits> v;
     LiveFigures f;
     ASSERT_TRUE(measureTable(LiveRequest{a, 64, 2, true}, v, f));
@@ -177,8 +170,7 @@ TEST(LiveWorker, StopsWhateverItIsDoing) {
     }
     {
         // Balls that stay in flight for the whole frame cap: the cancel reaches into a flight.
-        NailTable trap{};
-        ASSERT_TRUE(loadNails(trap, (std::string(PELMORA_SOURCE_DIR) + "/tests/data/check_trap.dat").c_str()));
+        const NailTable trap = examples::layout("tests/data/check_trap.dat");
         LiveWorker stuck(LiveSettings{30, 2, false});
         offerSurely(stuck, trap);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

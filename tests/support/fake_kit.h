@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/kit.h"
-#include "render/canvas.h"
+#include "interfaces/canvas.h"
+#include "interfaces/kit.h"
 
 namespace pel::test {
 

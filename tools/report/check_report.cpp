@@ -14,10 +14,22 @@ namespace {
 constexpr size_t kListedPairs = 16;    // more are left to --json: a text line stays readable
 constexpr size_t kListedLaunches = 8;  // of an exact check's stuck launches; --json lists them all
 
+// A word for a POSIX shell: as it stands when it holds nothing the shell reads specially, in
+// single quotes otherwise.
+std::string shellWord(const std::string& s) {
+    if (!s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-+=:,") ==
+                          std::string::npos)
+        return s;
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // The command that flies a stuck launch again and shows it, every bit of its launch kept.
 std::string traceCommand(const std::string& layoutPath, const StuckBall& b, int64_t frames) {
-    return "pelmora-sim trace --layout " + layoutPath + " --ball " + fmtDouble(b.launchX) + "," + fmtDouble(b.launchY) +
-           "," + fmtDouble(b.launchVx) + "," + fmtDouble(b.launchVy) + " --frames " + std::to_string(frames);
+    return "pelmora-sim trace --layout " + shellWord(layoutPath) + " --ball " + fmtDouble(b.launchX) + "," +
+           fmtDouble(b.launchY) + "," + fmtDouble(b.launchVx) + "," + fmtDouble(b.launchVy) + " --frames " +
+           std::to_string(frames);
 }
 
 std::string position(const std::array<int32_t, 2>& p) {

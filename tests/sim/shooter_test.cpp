@@ -2,7 +2,7 @@
 // chooses between sweeping, launching and stepping the ball.
 #include <cmath>
 
-#include "tests/sim_support.h"
+#include "support/sim_support.h"
 
 namespace pel {
 namespace {
@@ -119,9 +119,9 @@ TEST(ShooterFrames, SpaceLaunchesOncePerPressAndOnlyWithoutABall) {
     ScriptedRandom rng({100, 0, 0, 50, 0, 0});
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        g.keys.count[kKeySpace] = r.space;
-        g.keys.count[kKeyD] = r.d;
-        simulateFrame(g, step, rng, 0);
+        g.input.keys.count[kKeySpace] = r.space;
+        g.input.keys.count[kKeyD] = r.d;
+        simulateFrame(g, step, rng);
         EXPECT_EQ(g.ball.active, r.active);
         EXPECT_EQ(g.shooter.moving, r.moving);
         EXPECT_EQ(g.shooter.phase, r.phase);
@@ -133,16 +133,16 @@ TEST(ShooterFrames, TheLaunchedBallWaitsAtTheShooterUntilTheNextFrame) {
     Game g = test::newGame();
     StepContext step{};
     ScriptedRandom rng({30, 10, 20});
-    for (int i = 0; i < 5; ++i) simulateFrame(g, step, rng, 0);
+    for (int i = 0; i < 5; ++i) simulateFrame(g, step, rng);
     const Shooter before = g.shooter;
-    g.keys.count[kKeySpace] = 1;
-    simulateFrame(g, step, rng, 0);
+    g.input.keys.count[kKeySpace] = 1;
+    simulateFrame(g, step, rng);
     EXPECT_TRUE(sameBits(g.ball.x, before.x));
     EXPECT_EQ(g.ball.y, 40.0);
     EXPECT_EQ(g.ball.vy, 6.0);
     EXPECT_TRUE(sameBits(g.shooter.x, before.x));
-    g.keys.count[kKeySpace] = 2;
-    simulateFrame(g, step, rng, 0);
+    g.input.keys.count[kKeySpace] = 2;
+    simulateFrame(g, step, rng);
     EXPECT_GT(g.ball.y, 40.0);
     EXPECT_GT(g.ball.vy, 6.0);
 }
@@ -151,16 +151,16 @@ TEST(ShooterFrames, TheSweepResumesFromTheStoredPhase) {
     Game g = test::newGame();
     StepContext step{};
     ScriptedRandom rng({0, 0, 0});
-    for (int i = 0; i < 50; ++i) simulateFrame(g, step, rng, 0);
-    g.keys.count[kKeySpace] = 1;
-    simulateFrame(g, step, rng, 0);
-    g.keys.count[kKeySpace] = 0;
-    for (int i = 0; i < 10; ++i) simulateFrame(g, step, rng, 0);
-    g.keys.count[kKeyD] = 1;
-    simulateFrame(g, step, rng, 0);
+    for (int i = 0; i < 50; ++i) simulateFrame(g, step, rng);
+    g.input.keys.count[kKeySpace] = 1;
+    simulateFrame(g, step, rng);
+    g.input.keys.count[kKeySpace] = 0;
+    for (int i = 0; i < 10; ++i) simulateFrame(g, step, rng);
+    g.input.keys.count[kKeyD] = 1;
+    simulateFrame(g, step, rng);
     ASSERT_EQ(g.ball.active, 0);
-    g.keys.count[kKeyD] = 0;
-    simulateFrame(g, step, rng, 0);
+    g.input.keys.count[kKeyD] = 0;
+    simulateFrame(g, step, rng);
 
     // The same as 51 sweeps without a pause: the shooter moves on from where it stood.
     Shooter uninterrupted = startShooter();

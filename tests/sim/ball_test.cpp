@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "tests/sim_support.h"
+#include "support/sim_support.h"
 
 namespace pel {
 namespace {

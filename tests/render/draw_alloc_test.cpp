@@ -62,8 +62,8 @@ TEST(DrawAllocations, SteadyFramesAllocateNothing) {
     game.shooterImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/shooter.png");
     const Nail& anchor = game.nails.slot[20];
     game.guide = GuideAnchor{static_cast<double>(anchor.x), static_cast<double>(anchor.y), 1};
-    game.mouse.x = anchor.x + 1;
-    game.mouse.y = anchor.y;
+    game.input.mouse.x = anchor.x + 1;
+    game.input.mouse.y = anchor.y;
     std::memcpy(game.entry.text, "123,45", 6);
     game.entry.length = 6;
     game.entry.active = 1;

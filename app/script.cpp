@@ -1,11 +1,12 @@
 // The replay script parser. Numbers are parsed strictly (the whole token, in range), so a typo
 // stops the run with its line number instead of doing something else.
-#include "tools/script.h"
+#include "app/script.h"
 
 #include <charconv>
 #include <limits>
 
-#include "app/input.h"
+#include "board/nails.h"
+#include "core/input.h"
 
 namespace pel {
 
@@ -50,6 +51,16 @@ int64_t integer(std::string_view tok, int64_t lo, int64_t hi, int line, const ch
     return v;
 }
 
+// A seed is any 64-bit value: the window seeds its sessions from the clock.
+uint64_t seed(std::string_view tok, int line) {
+    std::string_view digits = tok.substr(!tok.empty() && tok[0] == '+' ? 1 : 0);
+    uint64_t v = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        throw ScriptError(line, "seed: '" + std::string(tok) + "' is not a number from 0 to 18446744073709551615");
+    return v;
+}
+
 Control control(std::string_view name, int line) {
     struct Named {
         const char* name;
@@ -90,6 +101,7 @@ constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 std::vector<Directive> parseScript(std::string_view text) {
     std::vector<Directive> out;
     bool framed = false;
+    int nailLines[kNailSlots] = {};  // the line that gave each slot, 0 for none yet
     int line = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -110,7 +122,20 @@ std::vector<Directive> parseScript(std::string_view text) {
             arity(t, 1, 1, line);
             if (framed) throw ScriptError(line, "'seed' must come before the first 'frame'");
             d.op = Op::Seed;
-            d.seed = static_cast<uint64_t>(integer(t[1], 0, std::numeric_limits<int64_t>::max(), line, "seed"));
+            d.seed = seed(t[1], line);
+        } else if (op == "nail") {
+            arity(t, 4, 4, line);
+            if (framed) throw ScriptError(line, "'nail' must come before the first 'frame'");
+            d.op = Op::Nail;
+            d.values = {static_cast<int>(integer(t[1], 0, kNailSlots - 1, line, "slot")),
+                        static_cast<int>(integer(t[2], kIntMin, kIntMax, line, "active")),
+                        static_cast<int>(integer(t[3], kIntMin, kIntMax, line, "nail x")),
+                        static_cast<int>(integer(t[4], kIntMin, kIntMax, line, "nail y"))};
+            int& first = nailLines[d.values[0]];
+            if (first != 0)
+                throw ScriptError(line, "slot " + std::to_string(d.values[0]) + " is given twice (first on line " +
+                                            std::to_string(first) + ")");
+            first = line;
         } else if (op == "rand") {
             if (t.size() < 2) throw ScriptError(line, "'rand' takes at least one value");
             d.op = Op::Rand;

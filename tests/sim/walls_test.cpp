@@ -1,7 +1,7 @@
 // The partition walls: when a wall acts, which face wins, where the ball is put and how vx turns.
 #include <cmath>
 
-#include "tests/sim_support.h"
+#include "support/sim_support.h"
 
 namespace pel {
 namespace {

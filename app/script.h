@@ -1,5 +1,6 @@
-// Replay scripts: one directive a line, parsed up front so that a malformed line is reported
-// before anything runs.
+// Replay scripts, the journal's format: one directive a line, parsed up front so that a malformed
+// line is reported before anything runs. pelmora-sim replays them, the window records its
+// sessions as them and plays them back.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
-enum class Op { Seed, Rand, Mouse, Down, Up, Type, Char, Frame, Close };
+enum class Op { Seed, Nail, Rand, Mouse, Down, Up, Type, Char, Frame, Close };
 
 // A pressable input: a kit key code, or a mouse button.
 struct Control {
@@ -28,7 +29,8 @@ struct Directive {
     Op op;
     int line;                 // 1-based line of the script
     uint64_t seed;            // Seed
-    std::vector<int> values;  // Rand: the forced draws; Mouse: x, y; Char: the code; Frame: count
+    std::vector<int> values;  // Rand: the forced draws; Mouse: x, y; Char: the code; Frame: count;
+                              // Nail: slot, active, x, y
     Control control;          // Down, Up
     std::string text;         // Type
 };

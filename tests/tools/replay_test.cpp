@@ -1,6 +1,6 @@
 // Replays through the game's own frame function: a whole session compared with values worked
-// out by hand (the ball's one free frame by a separate evaluation of the motion formulas), the
-// replay's forced random draws, and the script parser's refusals.
+// out by hand (the ball's one free frame by a separate evaluation of the motion formulas), and
+// the replay's forced random draws.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/script.h"
 #include "core/random.h"
 #include "core/scripted_random.h"
 #include "platform/headless_kit.h"
 #include "tools/replay.h"
 #include "tools/report/replay_json.h"
-#include "tools/script.h"
 
 namespace pel {
 namespace {
@@ -128,60 +128,6 @@ TEST(ScriptedRandom, ForcedDrawsComeFirstThenTheSeededGenerator) {
     ScriptedRandom fresh;
     Rng seedOne(1);
     EXPECT_EQ(fresh.random(100), seedOne.random(100));  // the default seed is 1
-}
-
-TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
-    struct Case {
-        const char* text;
-        int line;
-    };
-    const Case cases[] = {
-        {"frame\nfly 3\n", 2},
-        {"mouse 1\n", 1},
-        {"mouse 1 2 3\n", 1},
-        {"mouse x 2\n", 1},
-        {"down shift\n", 1},
-        {"down key:256\n", 1},
-        {"up key:0x1G\n", 1},
-        {"char 256\n", 1},
-        {"char -1\n", 1},
-        {"frame -2\n", 1},
-        {"frame 1 2\n", 1},
-        {"rand\n", 1},
-        {"rand 1 x\n", 1},
-        {"type\n", 1},
-        {"type a b\n", 1},
-        {"\n\n# note\nseed\n", 4},
-        {"frame\nseed 3\n", 2},
-        {"close now\n", 1},
-        {"mouse 99999999999 0\n", 1},
-    };
-    for (const Case& c : cases) {
-        try {
-            parseScript(c.text);
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const ScriptError& e) {
-            EXPECT_EQ(e.line, c.line) << c.text;
-        }
-    }
-}
-
-TEST(ScriptParser, ReadsEveryDirective) {
-    auto d = parseScript(
-        "seed 9 # first\nrand 1 2\nmouse -5 700\ndown key:0x39\nup rmb\ntype 12,3\nchar 0x10\nframe\nframe 4\nclose\n");
-    ASSERT_EQ(d.size(), 10u);
-    EXPECT_EQ(d[0].seed, 9u);
-    EXPECT_EQ(d[1].values, (std::vector<int>{1, 2}));
-    EXPECT_EQ(d[2].values, (std::vector<int>{-5, 700}));
-    EXPECT_FALSE(d[3].control.isButton);
-    EXPECT_EQ(d[3].control.index, 0x39);
-    EXPECT_TRUE(d[4].control.isButton);
-    EXPECT_EQ(d[4].control.index, 1);
-    EXPECT_EQ(d[5].text, "12,3");
-    EXPECT_EQ(d[6].values[0], 16);
-    EXPECT_EQ(d[7].values[0], 1);
-    EXPECT_EQ(d[8].values[0], 4);
-    EXPECT_EQ(d[9].op, Op::Close);
 }
 
 }  // namespace

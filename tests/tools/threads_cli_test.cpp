@@ -40,7 +40,7 @@ TEST(ThreadCountCli, ReportsAndPicturesTheSameOnAnyNumberOfThreads) {
          0,
          {1, 2, 7, 16}},
         {"compare",
-         "stats --balls 500 --seed 6 --layout " + kLattice + " --compare " + source("tests/data/dense150.dat"),
+         "stats --balls 500 --seed 6 --layout " + kLattice + " --compare " + source("layouts/classic.dat"),
          {"--heatmap"},
          0,
          {1, 2, 7}},

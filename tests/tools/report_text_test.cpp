@@ -1,5 +1,5 @@
 // The text reports whole, as a reader sees them, on small runs from the source tree: each
-// against its file in tests/cli/reports/. The time line is the one line that differs from run to
+// against its file in tests/tools/reports/. The time line is the one line that differs from run to
 // run, so it is masked. PELMORA_UPDATE_REPORTS=1 writes the files anew from the program.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(SimReportText, EachReportReadsAsItsFile) {
         Result r = simrun::run("cd '" + simrun::source("") + "' && " + PELMORA_SIM + " " + c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         EXPECT_EQ(r.err, "") << c.args;
-        std::string path = simrun::source("tests/cli/reports/") + c.file;
+        std::string path = simrun::source("tests/tools/reports/") + c.file;
         if (update) std::ofstream(path, std::ios::binary) << masked(r.out);
         EXPECT_EQ(masked(r.out), simrun::readFile(path)) << c.args;
     }

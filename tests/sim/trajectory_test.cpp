@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "board/layout_file.h"
-#include "tests/sim_support.h"
+#include "support/sim_support.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
@@ -58,18 +59,18 @@ std::vector<GoldenFlight> readGolden(const std::string& path) {
 }
 
 TEST(Trajectory, FlightsOverTheDenseBoardMatchTheGoldenRunBitForBit) {
-    const std::vector<GoldenFlight> flights = readGolden(PELMORA_TEST_DATA "/golden_dense150.txt");
+    const std::vector<GoldenFlight> flights = readGolden(PELMORA_TEST_DATA "/golden_classic.txt");
     ASSERT_EQ(flights.size(), 3u);
     auto step = std::make_unique<StepContext>();
     for (const GoldenFlight& f : flights) {
         SCOPED_TRACE(testing::Message() << "flight " << f.sweeps << " " << f.a << " " << f.b << " " << f.c);
         Game g = test::newGame();
-        loadNails(g.nails, PELMORA_TEST_DATA "/dense150.dat");
+        g.nails = examples::layout("layouts/classic.dat");
         test::ScriptedRandom rng({f.a, f.b, f.c});
-        for (int i = 0; i < f.sweeps; ++i) simulateFrame(g, *step, rng, 0);
-        g.keys.count[kKeySpace] = 1;
-        simulateFrame(g, *step, rng, 0);
-        g.keys.count[kKeySpace] = 0;
+        for (int i = 0; i < f.sweeps; ++i) simulateFrame(g, *step, rng);
+        g.input.keys.count[kKeySpace] = 1;
+        simulateFrame(g, *step, rng);
+        g.input.keys.count[kKeySpace] = 0;
         ASSERT_EQ(g.ball.active, 1);
         ASSERT_TRUE(sameBits(g.ball.x, f.x));
         ASSERT_TRUE(sameBits(g.ball.y, f.y));
@@ -77,7 +78,7 @@ TEST(Trajectory, FlightsOverTheDenseBoardMatchTheGoldenRunBitForBit) {
         ASSERT_TRUE(sameBits(g.ball.vy, f.vy));
         ASSERT_FALSE(f.frames.empty());
         for (const FrameLine& e : f.frames) {
-            simulateFrame(g, *step, rng, 0);
+            simulateFrame(g, *step, rng);
             SCOPED_TRACE(testing::Message() << "frame " << e.frame);
             ASSERT_TRUE(sameBits(g.ball.x, e.x));
             ASSERT_TRUE(sameBits(g.ball.y, e.y));

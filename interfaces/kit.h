@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "render/canvas.h"
+#include "interfaces/canvas.h"
 
 namespace pel {
 

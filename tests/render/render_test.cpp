@@ -223,8 +223,8 @@ TEST_F(Render, LabelShowsTheFirstNailWithinFourPixels) {
         game.nails = NailTable{};
         game.nails.slot[0] = c.first;
         game.nails.slot[1] = c.second;
-        game.mouse.x = c.mx;
-        game.mouse.y = c.my;
+        game.input.mouse.x = c.mx;
+        game.input.mouse.y = c.my;
         frame();
         std::vector<uint32_t> drawn = grab(area);
         std::vector<uint32_t> want = reference(area, [&] {
@@ -243,8 +243,8 @@ TEST_F(Render, TypedEchoUnderTheLabelOnlyWhileTheEntryIsActive) {
     } cases[] = {{false, 1, true}, {true, 1, true}, {false, 0, false}, {true, 0, false}, {false, 2, false}};
     const Rect area{0, 0, 200, 40};
     for (const Case& c : cases) {
-        game.mouse.x = c.overNail ? 301 : 10;
-        game.mouse.y = c.overNail ? 201 : 300;
+        game.input.mouse.x = c.overNail ? 301 : 10;
+        game.input.mouse.y = c.overNail ? 201 : 300;
         game.entry = EntryBuffer{};
         std::memcpy(game.entry.text, "12,34", 5);
         game.entry.length = 5;

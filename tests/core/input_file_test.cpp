@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
@@ -31,7 +32,7 @@ std::string slotText(const Nail& n) {
 }
 
 std::string denseLayoutBytes() {
-    std::ifstream in(std::string(PELMORA_TEST_DATA) + "/dense150.dat", std::ios::binary);
+    std::ifstream in(examples::sourcePath("layouts/classic.dat"), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 

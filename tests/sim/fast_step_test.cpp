@@ -14,6 +14,7 @@
 #include "app/game.h"
 #include "board/layout_file.h"
 #include "core/random.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
@@ -35,7 +36,7 @@ void flightFrame(Game& g, bool linear) {
     } else {
         stepBall(g.ball, g.nails, g.walls, g.pockets, context());
     }
-    if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+    if (removeBall(g.ball, g.input.keys)) g.shooter.moving = 1;
     settlePockets(g.pockets);
 }
 
@@ -51,7 +52,7 @@ void plainFrame(Game& g, BounceLog* bounces, std::vector<uint64_t>* counts) {
             ++(*counts)[static_cast<size_t>(y) * kBoardWidth + static_cast<size_t>(x)];
         }
     }
-    if (removeBall(g.ball, g.keys)) g.shooter.moving = 1;
+    if (removeBall(g.ball, g.input.keys)) g.shooter.moving = 1;
     settlePockets(g.pockets);
 }
 
@@ -97,17 +98,10 @@ using Between = std::function<void(Game&, long frame)>;
     return ::testing::AssertionSuccess();
 }
 
-NailTable readLayout(const std::string& name) {
-    NailTable t{};
-    std::string path = std::string(PELMORA_SOURCE_DIR) + "/" + name;
-    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
-    return t;
-}
-
 const std::vector<NailTable>& exampleLayouts() {
-    static const std::vector<NailTable> layouts = {readLayout("layouts/classic.dat"), readLayout("layouts/funnel.dat"),
-                                                   readLayout("layouts/sparse.dat"),
-                                                   readLayout("tests/data/lattice.dat")};
+    static const std::vector<NailTable> layouts = {
+        examples::layout("layouts/classic.dat"), examples::layout("layouts/funnel.dat"),
+        examples::layout("layouts/sparse.dat"), examples::layout("tests/data/lattice.dat")};
     return layouts;
 }
 
@@ -486,6 +480,66 @@ TEST(FastStep, TheBounceLogNamesTheNailsAFlightNeeds) {
         ASSERT_EQ(difference(without, g), "") << i;
     }
     EXPECT_GT(bounced, 100) << "the flights should meet nails";
+}
+
+}  // namespace
+}  // namespace pel
+
+namespace pel {
+namespace {
+
+// The watch list against the plain substeps that test every watched place at the centre each
+// substep tests its nails at: the same near bits, the same flight, and a weighted heat that is
+// the plain counts times the weight.
+TEST(FastStep, WatchedPlacesAreNearExactlyWhereATestedCentreTouchesThem) {
+    static Game g;
+    static Game plain;
+    static WatchList watch;
+    std::vector<uint64_t> counts(kBoardWidth * kBoardHeight);
+    std::vector<uint64_t> expected(kBoardWidth * kBoardHeight);
+    int nearSome = 0;
+    for (uint64_t i = 0; i < 40; ++i) {
+        launchPlayerBall(g, context(), exampleLayouts()[i % exampleLayouts().size()], 31, i);
+        plain = g;
+        watch = WatchList{};
+        watch.count = kMaxWatch;
+        for (int k = 0; k < kMaxWatch; ++k) {
+            watch.x[k] = 100 + (k % 8) * 60 + static_cast<int>(i % 7);
+            watch.y[k] = 80 + (k / 8) * 90 + static_cast<int>(i % 5);
+        }
+        context().carry.valid = false;
+        context().watch = &watch;
+        context().heat = counts.data();
+        context().heatWeight = 3;
+        while (g.ball.active == 1) flightFrame(g, false);
+        context().watch = nullptr;
+        context().heat = nullptr;
+        context().heatWeight = 0;
+
+        uint32_t near = 0;
+        while (plain.ball.active == 1) {
+            for (int s = 0; s < kSubsteps; ++s) {
+                Ball& b = plain.ball;
+                substepMotion(b);
+                for (int k = 0; k < watch.count; ++k) {
+                    if (touchesNail(b.x, b.y, watch.x[k], watch.y[k])) near |= uint32_t{1} << k;
+                }
+                b.collideNails(plain.nails);
+                b.collideWalls(plain.walls);
+                detectPockets(plain.pockets, b);
+                if (b.x >= 0.0 && b.x < kBoardWidth && b.y >= 0.0 && b.y < kBoardHeight) {
+                    expected[static_cast<size_t>(b.y) * kBoardWidth + static_cast<size_t>(b.x)] += 3;
+                }
+            }
+            if (removeBall(plain.ball, plain.input.keys)) plain.shooter.moving = 1;
+            settlePockets(plain.pockets);
+        }
+        ASSERT_EQ(difference(g, plain), "") << i;
+        EXPECT_EQ(watch.near, near) << "ball " << i;
+        nearSome += near != 0 && near != ~uint32_t{0} ? 1 : 0;
+    }
+    EXPECT_TRUE(counts == expected);
+    EXPECT_GT(nearSome, 20);  // the places lie across the paths, and not every one is met
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ TEST(WindowProgramOptions, EachArgumentAsksForOneThing) {
         {{"--live", "--live-balls", "12x"}, Launch::Misused, false, "got '12x'"},
         {{"--live", "--live-balls", "-5"}, Launch::Misused, false, "got '-5'"},
         {{"--live", "--live-balls", ""}, Launch::Misused, false, "got ''"},
+        {{"--record", "s.txt", "--live"}, Launch::Play, false, ""},
+        {{"--play", "s.txt", "--user-dir"}, Launch::Play, true, ""},
+        {{"--record"}, Launch::Misused, false, "--record: expected the file of the recording"},
+        {{"--play", ""}, Launch::Misused, false, "--play: expected the file of the recording"},
+        {{"--record", "a.txt", "--play", "b.txt"}, Launch::Misused, false, "--record and --play: one or the other"},
     };
     for (const Case& c : cases) {
         const Options o = parse(c.args);
@@ -280,6 +285,30 @@ TEST(WindowProgram, SaysWhatItIsAndRefusesWhatItDoesNotKnow) {
         EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("display"), std::string::npos) << r.err;
     }
+}
+
+TEST(WindowProgram, ARecordingThatCannotBeWrittenOrReadIsRefusedBeforeTheWindow) {
+    const std::string bad = ::testing::TempDir() + "pel_bad_recording.txt";
+    std::ofstream(bad) << "frame\nfly 3\n";
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--record /nonexistent/dir/s.txt", 1,
+         "pelmora: --record: cannot write '/nonexistent/dir/s.txt': No such file or directory\n"},
+        {"--play /nonexistent/s.txt", 2,
+         "pelmora: --play: cannot read '/nonexistent/s.txt': No such file or directory\n"},
+        {"--play " + bad, 2, "pelmora: --play: " + bad + ": line 2: unknown directive 'fly'\n"},
+    };
+    for (const Case& c : cases) {
+        // Without a display: had the window been tried, the message would say there is none.
+        simrun::Result r = simrun::run("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(PELMORA) + " " + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.err, c.message) << c.args;
+    }
+    fs::remove(bad);
 }
 
 TEST(WindowProgram, WithoutADisplayItSaysSoAndEnds) {

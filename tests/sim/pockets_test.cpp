@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/sim_support.h"
+#include "support/sim_support.h"
 
 namespace pel {
 namespace {
@@ -108,21 +108,21 @@ TEST(Pockets, AVisitOpenAtARemovalCountsInTheNextFlight) {
     test::ScriptedRandom rng({0, 0, 0});
     g.ball = Ball{1, 296.0, 490.0, 0.0, 0.0};  // inside pocket 2, clear of the walls
     g.shooter.moving = 0;
-    g.keys.count[kKeyD] = 1;
-    simulateFrame(g, step, rng, 0);
+    g.input.keys.count[kKeyD] = 1;
+    simulateFrame(g, step, rng);
     ASSERT_EQ(g.ball.active, 0);
     const Pocket& p = g.pockets.pocket[2];
     EXPECT_EQ(p.hits, 1);
     EXPECT_EQ(p.total, 0);
 
-    g.keys.count[kKeyD] = 0;
-    for (int i = 0; i < 30; ++i) simulateFrame(g, step, rng, 0);  // sweeping: no settling
-    g.keys.count[kKeySpace] = 1;
-    simulateFrame(g, step, rng, 0);  // the launch frame: no step, no settling
+    g.input.keys.count[kKeyD] = 0;
+    for (int i = 0; i < 30; ++i) simulateFrame(g, step, rng);  // sweeping: no settling
+    g.input.keys.count[kKeySpace] = 1;
+    simulateFrame(g, step, rng);  // the launch frame: no step, no settling
     ASSERT_EQ(g.ball.active, 1);
     EXPECT_EQ(p.total, 0);
-    g.keys.count[kKeySpace] = 2;
-    simulateFrame(g, step, rng, 0);  // first stepped frame, far above the pockets
+    g.input.keys.count[kKeySpace] = 2;
+    simulateFrame(g, step, rng);  // first stepped frame, far above the pockets
     EXPECT_EQ(p.total, 1);
     EXPECT_EQ(p.hits, 0);
 }
@@ -133,10 +133,10 @@ TEST(Pockets, AVisitLeftBeforeTheRemovalFrameCountsInThatFrame) {
     test::ScriptedRandom rng;
     g.ball = Ball{1, 296.0, 490.0, 0.0, 0.0};
     g.shooter.moving = 0;
-    simulateFrame(g, step, rng, 0);
+    simulateFrame(g, step, rng);
     g.ball.y = 560.0;  // out of the circle for the whole of the next frame, which removes it
-    g.keys.count[kKeyD] = 1;
-    simulateFrame(g, step, rng, 0);
+    g.input.keys.count[kKeyD] = 1;
+    simulateFrame(g, step, rng);
     ASSERT_EQ(g.ball.active, 0);
     EXPECT_EQ(g.pockets.pocket[2].total, 1);
 }
