@@ -43,7 +43,7 @@ std::string mpirun(int ranks) {
 // and check carry their own seconds).
 json machineFree(json j) {
     if (j.is_object()) {
-        for (const char* k : {"threads", "seconds", "balls_per_second", "ranks"}) j.erase(k);
+        for (const char* k : {"threads", "seconds", "confirm_seconds", "balls_per_second", "ranks"}) j.erase(k);
         for (auto& [key, value] : j.items()) value = machineFree(value);
     } else if (j.is_array()) {
         for (json& value : j) value = machineFree(value);
@@ -109,7 +109,7 @@ TEST(ClusterCli, ReportsAndFilesAsPelmoraSimOnOneTwoAndThreeRanks) {
         {"check", "check --balls 200 --frames 300 --layout " + source("tests/data/check_trap.dat"), {}, 1, {3}},
         {"tune",
          "tune --layout " + source("layouts/sparse.dat") +
-             " --target 7.8,10.7,7.5,11,8.4,12.2 --balls 300 --budget 40000 "
+             " --target 7.8,10.7,7.5,11,8.4,12.2 --balls 300 --budget 150000 "
              "--phases 100..102 --moves 1 --out '" +
              tempPath("tuned.dat") + "'",
          {{"--png", ".png"}},
