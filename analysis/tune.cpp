@@ -15,6 +15,7 @@
 #include "analysis/check.h"
 #include "analysis/sensitivity.h"
 #include "analysis/tune_measure.h"
+#include "sim/nail_gap.h"
 
 namespace pel {
 
@@ -85,9 +86,7 @@ std::vector<std::array<int, 2>> stepsFor(int radius) {
 }
 
 bool tooClose(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    double dx = static_cast<double>(ax) - bx;
-    double dy = static_cast<double>(ay) - by;
-    return std::sqrt(dx * dx + dy * dy) < kPassGap;
+    return !ballPassesBetween(Nail{1, ax, ay}, Nail{1, bx, by});
 }
 
 // slot may stand at (x, y) in layout: on the board, within radius of the start, and too close

@@ -30,6 +30,8 @@ Options parseOptions(int argc, const char* const* argv) {
             o.launch = Launch::Version;
         } else if (std::strcmp(a, "--user-dir") == 0) {
             o.userFolder = true;
+        } else if (std::strcmp(a, "--edit") == 0) {
+            o.edit = true;
         } else if (std::strcmp(a, "--live") == 0) {
             o.live = LiveMode::Figures;
             if (i + 1 < argc && std::strcmp(argv[i + 1], "heat") == 0) {
@@ -68,7 +70,7 @@ Options parseOptions(int argc, const char* const* argv) {
 }
 
 const char* helpText() {
-    return "Usage: pelmora [--user-dir] [--live [heat]] [--live-balls N] [--record FILE | --play FILE]\n"
+    return "Usage: pelmora [--user-dir] [--edit] [--live [heat]] [--live-balls N] [--record FILE | --play FILE]\n"
            "       pelmora --help | --version\n"
            "\n"
            "Lay out a pachinko-style board of nails and try it out, in one 640 x 480 window.\n"
@@ -81,6 +83,8 @@ const char* helpText() {
            "  --user-dir      play in ${XDG_DATA_HOME:-~/.local/share}/pelmora; on the first start it\n"
            "                  gets the installed sprites and a copy of the default board; a board\n"
            "                  saved there is never overwritten (the desktop entry starts the game so)\n"
+           "  --edit          edit as a designer expects: undo and redo, move and nudge nails,\n"
+           "                  mirror editing, Ctrl+S (see the editing keys below)\n"
            "  --live [heat]   beside the game, measure the board's layout as pelmora-sim stats does\n"
            "                  (the same balls and seed every time) whenever the nails change; draw\n"
            "                  each pocket's predicted share under it and, after an edit, its change\n"
@@ -100,6 +104,24 @@ const char* helpText() {
            "button, held, removes nails; Left Ctrl held over a nail shows guide lines to snap to;\n"
            "typing x,y and Enter places a nail there; Escape saves and quits; closing the window\n"
            "quits without saving.\n"
+           "\n"
+           "Editing keys with --edit (none of them acts while x,y is being typed):\n"
+           "  Ctrl+Z          undo the last edit: a placement, a right-button stroke, a move, or a\n"
+           "                  run of nudges of one nail; as far back as the session goes\n"
+           "  Ctrl+Y, Ctrl+Shift+Z  redo it\n"
+           "  middle button   press over a nail, hold and let go: the nail moves there, keeping\n"
+           "                  its slot (a ring shows where, snapped to the guide lines as a click)\n"
+           "  arrow keys      nudge the nail under the pointer by 1 px, with Shift by 10 px; it\n"
+           "                  stays the nudged nail until the pointer moves\n"
+           "  M               mirror editing on or off (a blue line at x = 320): a placement or a\n"
+           "                  removal also places or removes the nail at (640 - x, y), a move or\n"
+           "                  a nudge moves that image along; the walls and the launch are not\n"
+           "                  quite symmetric, so a mirrored layout need not give mirrored shares\n"
+           "  Ctrl+S          save the layout without quitting\n"
+           "  closing the window with unsaved edits leaves them in nailData.dat.unsaved (the\n"
+           "  layout file stays as it was); the coordinates of the nail under the pointer also\n"
+           "  give the distance to its nearest nail and whether a ball passes between them\n"
+           "  (as pelmora-sim check's too_close pairs)\n"
            "\n"
            "Example: play one of the example boards in a directory of its own\n"
            "  mkdir -p board/Graph/function && cd board\n"

@@ -1,6 +1,6 @@
 // The window program's command line: with no arguments it plays in the working directory; the
-// few options ask for its help, its version, a per-user folder to play in, the live figures, a
-// recording of the session, or the playback of one.
+// few options ask for its help, its version, a per-user folder to play in, the editing extras,
+// the live figures, a recording of the session, or the playback of one.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,7 @@ inline constexpr uint64_t kMaxLiveBalls = 10000000;
 struct Options {
     Launch launch = Launch::Play;
     bool userFolder = false;  // --user-dir: play in userFolderPath() rather than where started
+    bool edit = false;        // --edit: undo and redo, moving, nudging, mirror editing, Ctrl+S
     LiveMode live = LiveMode::Off;
     uint64_t liveBalls = kDefaultLiveBalls;  // --live-balls N: balls per measurement
     std::string record;                      // --record FILE: the session written there as a replay script

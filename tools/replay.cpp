@@ -19,6 +19,11 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
 
     FrameDriver driver;
     driver.input = &player;
+    auto editing = std::make_unique<EditSession>();
+    if (player.edits()) {
+        startEditing(*editing, game.nails);
+        driver.edit = editing.get();
+    }
     auto runOne = [&]() {
         FrameResult r{};
         try {

@@ -1,6 +1,7 @@
 // The window program: opens the board's window, runs the frame loop until Escape or a close;
-// with --live, a worker measures the layout beside it; with --record, the session is journalled
-// as it goes; with --play, a journal is shown in place of a session.
+// with --edit, the editing extras join the frame; with --live, a worker measures the layout
+// beside it; with --record, the session is journalled as it goes; with --play, a journal is
+// shown in place of a session.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,7 +123,10 @@ int main(int argc, char** argv) {
     }
     if (!lastFrame.empty()) kit.keepFrames();
     const bool started = pel::startGame(game, kit, playing ? player.layout() : nullptr);
-    if (!options.record.empty()) recorder.layout(game.nails);
+    if (!options.record.empty()) {
+        if (options.edit) recorder.editing();
+        recorder.layout(game.nails);
+    }
     if (!started) {
         recorder.finish(true);
         return 0;
@@ -133,6 +137,13 @@ int main(int argc, char** argv) {
         driver.saves = false;
     }
     if (!options.record.empty()) driver.journal = &recorder;
+    // With --edit (or a recording made with it) the editing step joins the frame; a recording
+    // says so, so that it replays the same.
+    static pel::EditSession editing;
+    if (playing ? player.edits() : options.edit) {
+        pel::startEditing(editing, game.nails);
+        driver.edit = &editing;
+    }
     // Without --live there is no worker and no addition: the frame is the game's alone.
     std::unique_ptr<pel::LiveWorker> worker;
     std::unique_ptr<pel::LiveView> view;
@@ -162,13 +173,14 @@ int main(int argc, char** argv) {
             break;
         }
         if (timing) noteFrame(times);
+        if (r.end == pel::FrameEnd::Running && !r.error.empty()) std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
         if (r.end != pel::FrameEnd::Running || (playing && userEscapes(kit))) break;
     }
     // Whatever the worker is doing, it is cancelled and joined before the program ends.
     if (worker) worker->stop();
     recorder.finish(r.end == pel::FrameEnd::Closed || r.end == pel::FrameEnd::Failed);
     if (timing) writeFrameTimes(times, options.live == pel::LiveMode::Off ? "without --live" : "with --live", stderr);
-    if (r.end == pel::FrameEnd::Escape && driver.saves && !r.saved) {
+    if ((r.end == pel::FrameEnd::Escape && driver.saves && !r.saved) || (r.end != pel::FrameEnd::Running && r.end != pel::FrameEnd::Escape && !r.error.empty())) {
         std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
         status = 1;
     }

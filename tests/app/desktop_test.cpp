@@ -92,9 +92,22 @@ TEST(WindowProgramOptions, LiveAsksForTheFiguresAndHowManyBalls) {
     }
 }
 
+TEST(WindowProgramOptions, EditIsOffUnlessAskedForAndCombinesWithTheOthers) {
+    EXPECT_FALSE(parse({}).edit);
+    const Options o = parse({"--edit", "--live", "--record", "s.txt"});
+    EXPECT_EQ(o.launch, Launch::Play) << o.error;
+    EXPECT_TRUE(o.edit);
+    EXPECT_EQ(o.live, LiveMode::Figures);
+}
+
 TEST(WindowProgramOptions, HelpAndVersionNameTheProgram) {
     EXPECT_EQ(std::string(helpText()).rfind("Usage: pelmora ", 0), 0u);
     EXPECT_NE(std::string(helpText()).find("--user-dir"), std::string::npos);
+    // The editing keys are listed, each by the name the user presses.
+    for (const char* key : {"--edit", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "middle button", "arrow keys", "Shift",
+                            "  M ", "Ctrl+S", "nailData.dat.unsaved"}) {
+        EXPECT_NE(std::string(helpText()).find(key), std::string::npos) << key;
+    }
     EXPECT_EQ(std::string(versionText()), std::string("pelmora ") + PELMORA_VERSION + "\n");
 }
 
