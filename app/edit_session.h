@@ -31,12 +31,12 @@ inline constexpr int32_t kShiftNudgeStep = 10;
 
 struct EditSession {
     EditHistory history;
-    NailTable last;            // the table as the last edit step left it: what the next one compares with
-    NailTable saved;           // as loaded (and culled) or last saved: anything else is unsaved
-    bool mirror = false;       // M: placements, removals and moves take the mirror image along
-    int32_t carried = -1;      // the slot the middle button holds, -1 for none
-    int32_t carriedImage = -1; // its mirror image, moved with it; -1 for none
-    int32_t nudged = -1;       // the slot the arrows move until the pointer moves; -1: pick again
+    NailTable last;             // the table as the last edit step left it: what the next one compares with
+    NailTable saved;            // as loaded (and culled) or last saved: anything else is unsaved
+    bool mirror = false;        // M: placements, removals and moves take the mirror image along
+    int32_t carried = -1;       // the slot the middle button holds, -1 for none
+    int32_t carriedImage = -1;  // its mirror image, moved with it; -1 for none
+    int32_t nudged = -1;        // the slot the arrows move until the pointer moves; -1: pick again
     int32_t nudgedImage = -1;
     int32_t nudgeX = 0;  // the pointer when the nudged nail was picked
     int32_t nudgeY = 0;
@@ -61,7 +61,6 @@ void markSaved(EditSession& session, const NailTable& nails);
 
 // Where the carried nail would land now, snapped as a placement would be: false while nothing
 // is carried or the place is off the board (a drop there is refused).
-bool carryTarget(const EditSession& session, const MouseState& mouse, const GuideAnchor& guide, int32_t& x,
-                 int32_t& y);
+bool carryTarget(const EditSession& session, const MouseState& mouse, const GuideAnchor& guide, int32_t& x, int32_t& y);
 
 }  // namespace pel

@@ -72,9 +72,9 @@ void drawFrame(const Game& game, Canvas& canvas, const EditSession* edit) {
         marks.ghost = carryTarget(*edit, game.input.mouse, game.guide, marks.ghostX, marks.ghostY);
         marks.ghostImage = marks.ghost && edit->carriedImage >= 0;
     }
-    drawBoard(BoardView{game.nails, game.walls, game.guide, game.entry, game.input.mouse,
-                        edit != nullptr ? &marks : nullptr},
-              canvas);
+    drawBoard(
+        BoardView{game.nails, game.walls, game.guide, game.entry, game.input.mouse, edit != nullptr ? &marks : nullptr},
+        canvas);
     // Read again after the simulation: a ball launched this frame is drawn at the shooter, a
     // ball removed this frame is not drawn.
     if (game.ball.active == 1) drawSprite(canvas, game.ballImage, game.ball.x, game.ball.y, 0);

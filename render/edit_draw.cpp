@@ -18,7 +18,8 @@ void drawEditMarks(const EditMarks& marks, Canvas& canvas) {
     if (marks.mirror) canvas.drawLine(kMirrorAxis, 0, kMirrorAxis, kBoardHeight - 1, kMirrorLineColour, 1);
     if (!marks.ghost) return;
     canvas.drawCircle(marks.ghostX, marks.ghostY, kGhostRadius, kGhostColour, false, 1);
-    if (marks.ghostImage) canvas.drawCircle(mirroredX(marks.ghostX), marks.ghostY, kGhostRadius, kGhostColour, false, 1);
+    if (marks.ghostImage)
+        canvas.drawCircle(mirroredX(marks.ghostX), marks.ghostY, kGhostRadius, kGhostColour, false, 1);
 }
 
 int gapLabel(const NailTable& nails, int slot, char* out, int capacity) {

@@ -17,8 +17,8 @@ inline constexpr int kGhostRadius = 5;
 
 // The editing marks of one frame, as the editing state gives them.
 struct EditMarks {
-    bool mirror;      // mirror editing is on
-    bool ghost;       // a carried nail would land at (ghostX, ghostY)
+    bool mirror;  // mirror editing is on
+    bool ghost;   // a carried nail would land at (ghostX, ghostY)
     int32_t ghostX;
     int32_t ghostY;
     bool ghostImage;  // and its image at (640 - ghostX, ghostY)

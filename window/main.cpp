@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     if (worker) worker->stop();
     recorder.finish(r.end == pel::FrameEnd::Closed || r.end == pel::FrameEnd::Failed);
     if (timing) writeFrameTimes(times, options.live == pel::LiveMode::Off ? "without --live" : "with --live", stderr);
-    if ((r.end == pel::FrameEnd::Escape && driver.saves && !r.saved) || (r.end != pel::FrameEnd::Running && r.end != pel::FrameEnd::Escape && !r.error.empty())) {
+    if ((r.end == pel::FrameEnd::Escape && driver.saves && !r.saved) ||
+        (r.end != pel::FrameEnd::Running && r.end != pel::FrameEnd::Escape && !r.error.empty())) {
         std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
         status = 1;
     }

@@ -79,9 +79,7 @@ protected:
         return game.nails;
     }
 
-    static bool same(const NailTable& a, const NailTable& b) {
-        return std::memcmp(a.slot, b.slot, sizeof a.slot) == 0;
-    }
+    static bool same(const NailTable& a, const NailTable& b) { return std::memcmp(a.slot, b.slot, sizeof a.slot) == 0; }
 
     fs::path old_;
     fs::path dir_;
@@ -95,8 +93,10 @@ TEST_F(Editing, EveryKindOfEditUndoesToTheExactSlotsAndRedoes) {
     };
     const Case cases[] = {
         {"click", click(300, 300)},
-        {"typed entry", "type 4\nframe\ntype 5\nframe\ntype ,\nframe\ntype 6\nframe\ndown enter\nframe\nup enter\nframe\n"},
-        {"right-button stroke over two nails", at(100, 100) + "down rmb\nframe 2\n" + at(200, 200) + "frame 2\nup rmb\nframe\n"},
+        {"typed entry",
+         "type 4\nframe\ntype 5\nframe\ntype ,\nframe\ntype 6\nframe\ndown enter\nframe\nup enter\nframe\n"},
+        {"right-button stroke over two nails",
+         at(100, 100) + "down rmb\nframe 2\n" + at(200, 200) + "frame 2\nup rmb\nframe\n"},
         {"move", at(200, 200) + "down mmb\nframe\n" + at(250, 260) + "frame\nup mmb\nframe\n"},
         {"run of nudges", at(100, 100) + press("key:0xcd") + press("key:0xcd") + press("key:0x2a key:0xd0")},
     };

@@ -152,7 +152,7 @@ TEST(NailGap, TheCheckRuleAndTheNearestNeighbour) {
     NailTable nails{};
     nails.slot[0] = Nail{1, 100, 100};
     nails.slot[1] = Nail{1, 160, 100};
-    nails.slot[2] = Nail{1, 100, 40};  // as near as slot 1: the lower slot wins
+    nails.slot[2] = Nail{1, 100, 40};   // as near as slot 1: the lower slot wins
     nails.slot[3] = Nail{0, 101, 100};  // free: not a neighbour
     nails.slot[4] = Nail{2, 101, 100};  // odd active: not a neighbour
     const Neighbour n = nearestNail(nails, 0);
