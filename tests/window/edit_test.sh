@@ -4,18 +4,20 @@
 # Ctrl+S writes without quitting; the move's ghost on screen while the middle button is held and
 # the moved and nudged nail keeping its slot; the mirror line going on and off with M and a
 # mirrored placement; the label with the gap; and a close with unsaved edits, which leaves them
-# in nailData.dat.unsaved and the layout file as Ctrl+S last wrote it.
+# in nailData.dat.unsaved and the layout file as Ctrl+S last wrote it. The session is recorded,
+# and pelmora-sim replays the recording, editing keys and all, to the same unsaved board.
 #
-# usage: edit_test.sh PELMORA ASSETS_DIR
+# usage: edit_test.sh PELMORA PELMORA_SIM ASSETS_DIR
 # Set PEL_KEEP_SHOTS=DIR to keep the screenshots as PNGs.
 set -uo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 PELMORA ASSETS_DIR" >&2
+if [ $# -ne 3 ]; then
+    echo "usage: $0 PELMORA PELMORA_SIM ASSETS_DIR" >&2
     exit 2
 fi
 BIN=$(realpath "$1")
-ASSETS=$(realpath "$2")
+SIM=$(realpath "$2")
+ASSETS=$(realpath "$3")
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
 pel_under_xvfb 60 xdotool xwd convert python3 -- "$0" "$@"
@@ -57,7 +59,7 @@ expect_slot() { [ "$(slot "$1")" = "$2" ] || fail "$3: slot $1 saved as '$(slot 
 
 pel_folder
 printf '1,100,100\r\n0,77,88\r\n1,200,200\r\n' >"$WORK/run/nailData.dat"
-pel_start "$BIN" --edit
+pel_start "$BIN" --edit --record ../session.txt
 xdotool windowfocus --sync "$WID"
 sleep 0.3
 
@@ -164,3 +166,13 @@ cmp -s "$WORK/run/nailData.dat" "$WORK/saved.dat" || fail "the close changed the
     fail "nailData.dat.unsaved differs from the saved board by more than the click"
 ls -a "$WORK/run" | grep -q '\.saving$' && fail "a temporary file was left"
 step "a close with an unsaved click: the layout file untouched, the board in nailData.dat.unsaved"
+
+grep -qx edit "$WORK/session.txt" || fail "the recording has no edit line"
+mkdir -p "$WORK/replay/Graph/function"
+cp "$ASSETS/ball.png" "$ASSETS/shooter.png" "$WORK/replay/Graph/function/"
+printf '1,10,10\r\n' >"$WORK/replay/nailData.dat"
+"$SIM" replay "$WORK/session.txt" --dir "$WORK/replay" >"$WORK/replay.json" 2>>"$WORK/stderr.txt" ||
+    fail "pelmora-sim replay of the recording failed"
+cmp -s "$WORK/replay/nailData.dat.unsaved" "$WORK/run/nailData.dat.unsaved" ||
+    fail "the replay of the recording left another unsaved board"
+step "the recorded session replays, editing keys and all, to the same unsaved board"
