@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/game.h"
+#include "board/mirror.h"
 #include "core/random.h"
 #include "platform/headless_kit.h"
-#include "board/mirror.h"
 #include "render/board_draw.h"
 #include "render/edit_draw.h"
 
