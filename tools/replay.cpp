@@ -41,7 +41,10 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
                 out.saveError = r.error;
                 return false;
             case FrameEnd::Closed:
-            case FrameEnd::Failed: out.end = "close"; return false;
+            case FrameEnd::Failed:
+                out.end = "close";
+                out.saveError = r.error;  // the unsaved edits that could not be kept
+                return false;
         }
         return false;
     };

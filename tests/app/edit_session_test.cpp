@@ -188,6 +188,11 @@ TEST_F(Editing, CtrlSSavesAndACloseLeavesUnsavedEditsBeside) {
     EXPECT_FALSE(fs::exists("nailData.dat.unsaved")) << "undone back to the saved board: nothing unsaved";
     run(click(320, 320) + kSave + "close\n");
     EXPECT_FALSE(fs::exists("nailData.dat.unsaved"));
+    // A board that cannot be kept is said, naming the file.
+    fs::create_directory("nailData.dat.unsaved");
+    run(click(330, 330) + "close\n");
+    EXPECT_NE(outcome_.saveError.find("nailData.dat.unsaved"), std::string::npos) << outcome_.saveError;
+    fs::remove("nailData.dat.unsaved");
     // Without the edit line the game is the plain one: the keys do nothing and a close leaves nothing.
     std::ofstream("nailData.dat", std::ios::binary) << kLayout;
     const NailTable plain = run(click(300, 300) + kUndo + kSave + "close\n", false);
