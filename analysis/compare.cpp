@@ -28,8 +28,8 @@ RunProgress stage(const StageProgress& progress, int at, uint64_t total) {
 }  // namespace
 
 CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) {
-    const LaunchSet sampled = req.launches == nullptr ? sampledLaunches(req.balls, req.seed) : LaunchSet{};
-    const LaunchSet& set = req.launches != nullptr ? *req.launches : sampled;
+    LaunchSet sampled{};
+    const LaunchSet& set = givenOrSampled(req.launches, req.balls, req.seed, sampled);
     const LayoutChange change = layoutChange(req.a, req.b);
     const bool incremental = !req.everyLaunch && change.added.size() <= static_cast<size_t>(kMaxWatch);
 

@@ -10,10 +10,11 @@
 
 namespace pel {
 
-LaunchOutcome outcomeOf(const BallOutcome& b) {
+LaunchOutcome outcomeOf(const BallOutcome& b, uint32_t near) {
     LaunchOutcome o{};
     std::copy(std::begin(b.visits), std::end(b.visits), o.visits.begin());
     o.frames = static_cast<int32_t>(b.frames);
+    o.near = near;
     o.stuck = b.stuck;
     return o;
 }
@@ -100,6 +101,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         std::vector<FlightState> states;
         bool started = false;
     };
+    const std::vector<Place>& watched = req.keepStatesFor != nullptr ? req.keepStatesFor->added : req.watch;
     auto make = [&] {
         Worker w{
             Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr, nullptr, {},
@@ -108,13 +110,13 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             w.log = std::make_unique<BounceLog>();
             w.flyer.bounces = w.log.get();
         }
-        if (req.keepStatesFor != nullptr) {
-            const std::vector<Place>& watched = req.keepStatesFor->added;
+        if (!watched.empty() || req.keepStatesFor != nullptr) {
             w.watch = std::make_unique<WatchList>();
             w.watch->count = static_cast<int>(std::min<size_t>(watched.size(), kMaxWatch));
             for (int k = 0; k < w.watch->count; ++k) {
                 w.watch->x[k] = watched[static_cast<size_t>(k)].x;
                 w.watch->y[k] = watched[static_cast<size_t>(k)].y;
+                w.watch->radius[k] = watched[static_cast<size_t>(k)].radius;
             }
             w.flyer.watch = w.watch.get();
         }
@@ -143,7 +145,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
                 w.states.push_back(w.keeper->last);
             }
             if (bins > 0) addBall(w.phases[static_cast<size_t>(phaseBin(b.launchX, req.phaseBins))], b, set.weight(i));
-            if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b);
+            if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b, w.watch ? w.watch->near : 0);
             if (req.keepBounces) run.bounced[k] = bouncedSlots(*w.log, culled);
             if (req.keepLaunched) run.launched[k] = Launched{b.launchX, b.launchVx, b.launchVy};
         }

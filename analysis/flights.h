@@ -1,6 +1,7 @@
 // The flights layer: a launch set flown over a layout, and what each launch did kept for the
-// experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, and for
-// a change of the layout the state from which it can be flown again). Every experiment flies
+// experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, the
+// watched places it came near, and for a change of the layout the state from which it can be
+// flown again). Every experiment flies
 // through here, sampled or exact alike; what differs between them is only what they ask to keep
 // and which launches they fly.
 #pragma once
@@ -29,10 +30,11 @@ inline void addSlot(SlotBits& bits, int slot) { bits[static_cast<size_t>(slot / 
 struct LaunchOutcome {
     Visits visits;   // finished visits, and one for a visit open at the removal
     int32_t frames;  // stepped frames of the flight
+    uint32_t near;   // bit k: the flight came near watched place k
     bool stuck;
 };
 
-LaunchOutcome outcomeOf(const BallOutcome& ball);
+LaunchOutcome outcomeOf(const BallOutcome& ball, uint32_t near);
 
 // Where and how a launch left the shooter (its y is the shooter's).
 struct Launched {
@@ -42,8 +44,10 @@ struct Launched {
 // Every slot of layout standing at a centre that log names (a bounce names its nail by centre).
 SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout);
 
+// A place to watch: within contact (radius 0), or within radius of it (LaunchOutcome::near).
 struct Place {
     int32_t x, y;
+    double radius = 0.0;
 };
 
 // How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
@@ -64,6 +68,7 @@ struct FlightsRequest {
     bool keepOutcomes = false;  // each launch's LaunchOutcome
     bool keepBounces = false;   // each launch's bounced slots
     bool keepLaunched = false;  // each launch's Launched
+    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near (unless keepStatesFor)
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
     // Set (with only): take up launch only[k] from from[k], where a flight over another layout

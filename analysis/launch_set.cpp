@@ -143,6 +143,12 @@ LaunchSet sampledLaunches(uint64_t balls, uint64_t seed) {
     return set;
 }
 
+const LaunchSet& givenOrSampled(const LaunchSet* given, uint64_t balls, uint64_t seed, LaunchSet& storage) {
+    if (given != nullptr) return *given;
+    storage = sampledLaunches(balls, seed);
+    return storage;
+}
+
 LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
     // Each phase's draws first gathered among themselves, on whichever thread is free: far
     // fewer distinct launches than sequences. Then the phases are merged in their order, so the

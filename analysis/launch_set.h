@@ -49,6 +49,10 @@ struct LaunchSet {
 
 LaunchSet sampledLaunches(uint64_t balls, uint64_t seed);
 
+// The set an experiment was given or, given none, the sampled one of its balls and seed, made
+// in storage: the one way a request's optional set is read.
+const LaunchSet& givenOrSampled(const LaunchSet* given, uint64_t balls, uint64_t seed, LaunchSet& storage);
+
 // Every distinct launch from the phases firstPhase..lastPhase (a part of the period: the tests'
 // small exact runs), derived from the game's own sweep, side test and launch: each phase is swept
 // to, and every sequence of draws the launch can take is forced into it. Launches equal to the

@@ -36,8 +36,8 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     SensitivityRun run{};
     NailTable layout = req.layout;
     cullNails(layout);
-    const LaunchSet sampled = req.launches == nullptr ? sampledLaunches(req.balls, req.seed) : LaunchSet{};
-    const LaunchSet& set = req.launches != nullptr ? *req.launches : sampled;
+    LaunchSet sampled{};
+    const LaunchSet& set = givenOrSampled(req.launches, req.balls, req.seed, sampled);
     run.exact = set.complete;
 
     // The full layout, with each launch's visits and the nails it bounced off.

@@ -43,13 +43,21 @@ void addPaired(PairedSum& into, const PairedSum& from) {
     into.squares += from.squares;
 }
 
-Difference pairedDifference(const PairedSum& s, uint64_t balls) {
-    if (balls == 0) return {0.0, 0.0, 0.0, false};
+Difference pairedDifference(const PairedSum& s, uint64_t balls) { return meanInterval(s, balls); }
+
+double standardError(const PairedSum& s, uint64_t balls) {
+    if (balls == 0) return 0.0;
     double n = static_cast<double>(balls);
     double mean = static_cast<double>(s.sum) / n;
     double variance =
         balls > 1 ? (static_cast<double>(s.squares) - static_cast<double>(s.sum) * mean) / (n - 1.0) : 0.0;
-    double half = kZ95 * std::sqrt(std::max(0.0, variance) / n);
+    return std::sqrt(std::max(0.0, variance) / n);
+}
+
+Difference meanInterval(const PairedSum& s, uint64_t balls) {
+    if (balls == 0) return {0.0, 0.0, 0.0, false};
+    double mean = static_cast<double>(s.sum) / static_cast<double>(balls);
+    double half = kZ95 * standardError(s, balls);
     Difference d{mean, mean - half, mean + half, false};
     d.significant = d.low > 0.0 || d.high < 0.0;
     return d;

@@ -35,6 +35,10 @@ struct Difference {
     bool significant;
 };
 Difference pairedDifference(const PairedSum& s, uint64_t balls);
+// The same interval for the mean of any per-ball integer value v summed as s (sum of v, of v * v).
+Difference meanInterval(const PairedSum& s, uint64_t balls);
+// The standard error of that mean: sd / sqrt(n); 0 for fewer than two balls.
+double standardError(const PairedSum& s, uint64_t balls);
 
 // The figures of an exact experiment, over every draw of the player: nothing is sampled, so a
 // share's interval is the share itself ("exact"), and a difference is significant when it is

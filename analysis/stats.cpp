@@ -4,9 +4,9 @@
 namespace pel {
 
 StatsRun runStats(const StatsRequest& req, const RunProgress& progress) {
-    const LaunchSet sampled = req.launches == nullptr ? sampledLaunches(req.balls, req.seed) : LaunchSet{};
+    LaunchSet sampled{};
     FlightsRequest f{};
-    f.launches = req.launches != nullptr ? req.launches : &sampled;
+    f.launches = &givenOrSampled(req.launches, req.balls, req.seed, sampled);
     f.layout = req.layout;
     f.threads = req.threads;
     f.frameCap = req.frameCap;

@@ -1,41 +1,38 @@
-// The tune search: greedy descent over nail moves, every candidate measured on the same search
-// balls as the layout it would change (paired), with the flights of those balls kept and noted
-// so that a candidate flies again only the balls it can change. A candidate is first screened
-// on a quarter of the balls; the few best are then measured on the other three quarters, and a
-// move is accepted only when its gain there stands well clear of the paired noise, so that the
-// search does not fit the chance of its own balls. Every sum is an integer sum over balls, so
-// the split over threads cannot show in any result.
+// The tune search: greedy descent over nail moves. Each layout's shares are known exactly (the
+// complete launch set flown once over the start and, for every accepted move, again only where
+// the move can reach); a candidate's change is measured on the search balls (paired, flying
+// only the balls the moved nails can reach), screened on a quarter of them and measured on the
+// rest, so that the search does not fit the chance of its own balls. A move whose gain there
+// stands clear of the noise is confirmed on the complete set and kept only if its exact gain is
+// positive. When no single nail's move helps, pairs of nails near each other are tried; when
+// those fail too, the search balls grow (the same balls and more), until the budget is spent.
+// Every sum is an integer sum over launches, so the split over threads cannot show in any
+// result.
 #include "analysis/tune.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <set>
 
 #include "analysis/check.h"
 #include "analysis/sensitivity.h"
-#include "analysis/tune_measure.h"
-#include "sim/nail_gap.h"
+#include "analysis/tune_moves.h"
 
 namespace pel {
 
 namespace {
 
-// Nails tried in a round: those that matter most, then the next ones when none of these has a
-// move worth taking, down to the nails that matter least of those considered at all. Moving a
-// nail whose removal hardly shows in the shares rarely moves them as far as the noise.
+// Nails tried in a round, and pairs: those that matter most first, then the next ones when
+// none of these has a move worth taking.
 constexpr size_t kNailsPerRound = 6;
-constexpr size_t kNailsConsidered = 18;
-// The start's shares, from which every layout's are reckoned, are measured on this many times
-// the search's balls, up to a most past which they are no longer the larger part of the noise:
-// no candidate flies them, and they take most of the noise out of the distance that the
-// paired changes are added to.
-constexpr uint64_t kStartFactor = 10;
-constexpr uint64_t kStartBallsMost = 300000;
-// Candidates measured on the rest of the balls after screening, and how far clear of the
-// paired noise their gain there must be.
+constexpr size_t kPairsPerRound = 4;
+constexpr size_t kNailsConsidered = 24;
+constexpr size_t kPairsConsidered = 32;
+// Candidates measured on the rest of the balls after screening.
 constexpr size_t kFinalists = 6;
-constexpr double kSignificant = 2.5;
+// The search balls grow by this factor when no move stands clear of their noise, up to a most.
+constexpr uint64_t kGrowth = 2;
 
 using Shares = std::array<double, kPocketCount>;  // percent
 
@@ -50,6 +47,12 @@ double distanceOf(const TuneTarget& t, const Shares& s) {
 double objectiveOf(const TuneTarget& t, const Shares& s) {
     double d = distanceOf(t, s);
     return !t.shares && t.maximise ? -d : d;
+}
+
+Shares sharesOf(const VisitCounts& counts, uint64_t draws) {
+    Shares s{};
+    for (size_t p = 0; p < kPocketCount; ++p) s[p] = 100.0 * share(counts[p], draws);
+    return s;
 }
 
 // The shares once a change of the visits over n search balls is added.
@@ -70,40 +73,6 @@ PocketSigns slopes(const TuneTarget& t, const Shares& s) {
     return g;
 }
 
-// Steps tried from where a nail stands: eight directions, at half the radius and the radius.
-std::vector<std::array<int, 2>> stepsFor(int radius) {
-    std::vector<int> lengths{(radius + 1) / 2, radius};
-    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
-    std::vector<std::array<int, 2>> out;
-    for (int d : lengths) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                if (dx != 0 || dy != 0) out.push_back({dx * d, dy * d});
-            }
-        }
-    }
-    return out;
-}
-
-bool tooClose(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return !ballPassesBetween(Nail{1, ax, ay}, Nail{1, bx, by});
-}
-
-// slot may stand at (x, y) in layout: on the board, within radius of the start, and too close
-// to no nail that it was not too close to in the start.
-bool placeAllowed(const NailTable& start, const NailTable& layout, int slot, int32_t x, int32_t y, int radius) {
-    const Nail& s = start.slot[slot];
-    if (x < 0 || x > kBoardWidth || y < 0 || y > kBoardHeight) return false;
-    if (std::abs(static_cast<int64_t>(x) - s.x) > radius || std::abs(static_cast<int64_t>(y) - s.y) > radius)
-        return false;
-    for (int o = 0; o < kNailSlots; ++o) {
-        if (o == slot || layout.slot[o].active != 1) continue;
-        if (tooClose(x, y, layout.slot[o].x, layout.slot[o].y) && !tooClose(s.x, s.y, start.slot[o].x, start.slot[o].y))
-            return false;
-    }
-    return true;
-}
-
 uint64_t stuckBalls(const NailTable& layout, uint64_t seed, int threads, uint64_t& flights) {
     CheckRequest req{layout, kCheckBalls, seed, threads, kCheckFrames, nullptr};
     CheckReport r = runCheck(req);
@@ -115,7 +84,39 @@ uint64_t stuckBalls(const NailTable& layout, uint64_t seed, int threads, uint64_
     return n;
 }
 
+std::vector<int32_t> keyOf(const TuneMove& m) {
+    std::vector<int32_t> k;
+    for (size_t j = 0; j < m.nails.size(); ++j) {
+        k.push_back(m.nails[j]);
+        k.push_back(m.to[j][0]);
+        k.push_back(m.to[j][1]);
+    }
+    return k;
+}
+
+// The complete set's records over the layout so far, and what they add up to.
+struct ExactState {
+    std::vector<SearchBall> balls;
+    VisitCounts counts{};
+    uint64_t stuckDraws = 0;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
 }  // namespace
+
+const char* tuneStopName(TuneStop s) {
+    switch (s) {
+        case TuneStop::TargetMet: return "target_met";
+        case TuneStop::NoMove: return "no_move";
+        case TuneStop::Budget: return "budget";
+        case TuneStop::Time: return "time";
+        case TuneStop::Cancelled: return "cancelled";
+    }
+    return "";
+}
 
 double tuneDistance(const TuneTarget& t, const uint64_t* visits, uint64_t balls) {
     Shares s{};
@@ -140,116 +141,181 @@ bool movesAllowed(const NailTable& start, const NailTable& moved, int radius) {
 }
 
 TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
-    auto started = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
     TuneSearch out{};
     NailTable start = req.layout;
     cullNails(start);
     NailTable layout = start;
-    const uint64_t n = req.balls;
-    // Balls [0, screenBalls) screen the candidates; the rest test the finalists.
-    const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
-    const uint64_t restBalls = n > screenBalls ? n - screenBalls : 0;
+    const LaunchSet& exactSet = req.exact != nullptr ? *req.exact : completeLaunches();
+    const uint64_t most = std::max(req.balls, req.mostBalls);
+    uint64_t n = req.balls;
     auto cancelled = [&] { return req.cancel != nullptr && req.cancel->load(); };
+    // Whether the search must end before its next round, and why.
+    auto spent = [&](TuneStop& why) {
+        if (cancelled())
+            why = TuneStop::Cancelled;
+        else if (out.flights >= req.budget)
+            why = TuneStop::Budget;
+        else if (req.seconds > 0.0 && secondsSince(started) >= req.seconds)
+            why = TuneStop::Time;
+        else
+            return false;
+        return true;
+    };
 
-    std::vector<uint64_t> all(n);
-    for (uint64_t i = 0; i < n; ++i) all[i] = i;
-    std::vector<PathBall> paths(n);
-    flyPaths(layout, all, req.seed, req.threads, paths);
-    const uint64_t many = std::max(n, std::min(kStartFactor * n, kStartBallsMost));
-    VisitCounts startCounts = flyCounts(layout, n, many, req.seed, req.threads);
-    for (const PathBall& b : paths) {
-        for (size_t p = 0; p < kPocketCount; ++p) startCounts[p] += static_cast<uint64_t>(b.visits[p]);
-    }
-    out.flights = many;
-    Shares startShares{};
-    for (size_t p = 0; p < kPocketCount; ++p) startShares[p] = 100.0 * share(startCounts[p], many);
-    VisitChange drift{};  // the search balls' visits over the layout so far minus over the start
-    Shares shares = startShares;
-    double current = objectiveOf(req.target, shares);
-    out.startDistance = distanceOf(req.target, shares);
-    uint64_t stuckStart = stuckBalls(layout, req.seed, req.threads, out.flights);
-    const auto steps = stepsFor(req.radius);
-    std::vector<bool> moved(kNailSlots, false);
-    int movedCount = 0;
     // The nails by how far taking each away moves the shares of the start on the screening
     // balls, largest first: moving those is what changes the shares most.
     std::vector<int> ranking;
-    SensitivityRun effects =
-        runSensitivity(SensitivityRequest{start, screenBalls, req.seed, req.threads, false, req.cancel});
+    SensitivityRun effects = runSensitivity(
+        SensitivityRequest{start, std::max<uint64_t>(1, n / 4), req.seed, req.threads, false, req.cancel});
     out.flights += effects.flights;
     for (const NailEffect& e : effects.nails) {
         if (e.changed > 0 && ranking.size() < kNailsConsidered) ranking.push_back(e.slot);
     }
-    size_t tried = 0;  // nails, in the ranking, tried since the last accepted move
+    const MovableNails nails = movableNails(start, ranking, req.radius);
+    std::vector<std::array<int, 2>> pairs = nearbyPairs(start, nails);
+    if (pairs.size() > kPairsConsidered) pairs.resize(kPairsConsidered);
 
-    while (!cancelled()) {
-        // The nails that may still move, in the order of their effect.
-        std::vector<int> order;
-        for (int slot : ranking) {
-            if (req.maxMoves < 0 || movedCount < req.maxMoves || moved[static_cast<size_t>(slot)])
-                order.push_back(slot);
+    LaunchSet set = sampledLaunches(n, req.seed);
+    std::vector<SearchBall> balls(n);
+    flySearchBalls(layout, set, nails, nullptr, req.threads, nullptr, balls);
+    out.flights += n;
+
+    const auto exactStarted = std::chrono::steady_clock::now();
+    ExactState ex;
+    ex.balls.resize(exactSet.size());
+    flySearchBalls(layout, exactSet, nails, nullptr, req.threads, nullptr, ex.balls);
+    for (uint64_t i = 0; i < exactSet.size(); ++i) {
+        const uint64_t w = exactSet.weight(i);
+        for (size_t p = 0; p < kPocketCount; ++p) ex.counts[p] += w * static_cast<uint64_t>(ex.balls[i].visits[p]);
+        if (ex.balls[i].stuck) ex.stuckDraws += w;
+    }
+    out.flights += exactSet.size();
+    out.confirmFlights += exactSet.size();
+    out.confirmSeconds += secondsSince(exactStarted);
+    const uint64_t exactStuckStart = ex.stuckDraws;
+    Shares shares = sharesOf(ex.counts, exactSet.draws);
+    double current = objectiveOf(req.target, shares);
+    out.startDistance = distanceOf(req.target, shares);
+    const uint64_t stuckStart = stuckBalls(layout, req.seed, req.threads, out.flights);
+
+    std::vector<bool> moved(kNailSlots, false);
+    int movedCount = 0;
+    bool pairsNow = false;                   // trying pairs: no single nail's move was worth taking
+    size_t tried = 0;                        // nails (or pairs), in their order, tried since the last accepted move
+    std::set<std::vector<int32_t>> refused;  // refused by their exact gain at these balls
+
+    struct Candidate {
+        TuneMove move;
+        MoveChange screen, rest;
+    };
+    auto mayMove = [&](const std::vector<int>& group) {
+        if (req.maxMoves < 0) return true;
+        int fresh = 0;
+        for (int k : group) fresh += moved[static_cast<size_t>(nails.slots[static_cast<size_t>(k)])] ? 0 : 1;
+        return movedCount + fresh <= req.maxMoves;
+    };
+    for (;;) {
+        if (spent(out.stop)) break;
+        if (req.target.shares && distanceOf(req.target, shares) <= kTargetMet) {
+            out.stop = TuneStop::TargetMet;
+            break;
         }
-        if (tried >= order.size()) break;
-        size_t last = std::min(order.size(), tried + kNailsPerRound);
-
-        std::vector<TuneCandidate> cands;
-        for (size_t k = tried; k < last; ++k) {
-            int s = order[k];
-            for (const auto& st : steps) {
-                int32_t x = layout.slot[s].x + st[0];
-                int32_t y = layout.slot[s].y + st[1];
-                if (!placeAllowed(start, layout, s, x, y, req.radius)) continue;
-                TuneCandidate c{s, x, y, {}, 0, {}, {}, 0};
-                CellMask contact = contactCells(x, y);
-                for (uint64_t i = 0; i < n; ++i) {
-                    if (mayChange(paths[i], s, contact)) c.balls.push_back(i);
-                }
-                c.screenEnd = static_cast<size_t>(std::lower_bound(c.balls.begin(), c.balls.end(), screenBalls) -
-                                                  c.balls.begin());
-                out.flights += c.screenEnd;
-                cands.push_back(std::move(c));
+        // The groups that may still move, in their order: single nails, or pairs.
+        std::vector<std::vector<int>> order;
+        if (!pairsNow) {
+            for (size_t k = 0; k < nails.slots.size(); ++k) {
+                if (mayMove({static_cast<int>(k)})) order.push_back({static_cast<int>(k)});
+            }
+        } else {
+            for (const auto& pr : pairs) {
+                if (mayMove({pr[0], pr[1]})) order.push_back({pr[0], pr[1]});
             }
         }
-        PocketSigns signs = slopes(req.target, shares);
-        std::vector<size_t> every(cands.size());
-        for (size_t c = 0; c < cands.size(); ++c) every[c] = c;
-        if (!measureCandidates(layout, cands, every, true, paths, signs, req.seed, kCheckFrames, req.threads,
-                               req.cancel))
-            break;
+        if (tried >= order.size()) {
+            tried = 0;
+            if (!pairsNow && !pairs.empty()) {
+                pairsNow = true;
+                continue;
+            }
+            pairsNow = false;
+            // Nothing stood clear of the noise of these balls: more of them, the same ones first.
+            const uint64_t grown = std::min(most, n * kGrowth);
+            if (grown <= n || order.empty()) {
+                out.stop = TuneStop::NoMove;
+                break;
+            }
+            set = sampledLaunches(grown, req.seed);
+            balls.resize(grown);
+            std::vector<uint64_t> fresh;
+            for (uint64_t i = n; i < grown; ++i) fresh.push_back(i);
+            flySearchBalls(layout, set, nails, &fresh, req.threads, nullptr, balls);
+            out.flights += grown - n;
+            n = grown;
+            refused.clear();
+            continue;
+        }
+        const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
+        const uint64_t restBalls = n - std::min(n, screenBalls);
+        const size_t last = std::min(order.size(), tried + (pairsNow ? kPairsPerRound : kNailsPerRound));
+        const PocketSigns signs = slopes(req.target, shares);
+
+        // Each group's moves fly its screening balls that the group can reach.
+        std::vector<Candidate> cands;
+        bool stopped = false;
+        for (size_t g = tried; g < last && !stopped; ++g) {
+            const std::vector<int>& group = order[g];
+            std::vector<TuneMove> moves = group.size() == 1
+                                              ? singleMoves(start, layout, nails, group[0], req.radius)
+                                              : pairMoves(start, layout, nails, {group[0], group[1]}, req.radius);
+            std::erase_if(moves, [&](const TuneMove& m) { return refused.count(keyOf(m)) != 0; });
+            if (moves.empty()) continue;
+            std::vector<uint32_t> reached = launchesReached(balls, moves[0], 0, screenBalls);
+            std::vector<std::vector<uint32_t>> lists(moves.size(), reached);
+            std::vector<MoveChange> changes;
+            stopped = !measureMoves(layout, nails, moves, std::move(lists), set, balls, signs, kCheckFrames,
+                                    req.threads, req.cancel, changes);
+            for (size_t m = 0; m < moves.size(); ++m) {
+                out.flights += changes[m].flights;
+                cands.push_back(Candidate{moves[m], changes[m], {}});
+            }
+        }
+        if (stopped) continue;
 
         // The finalists: the best gains on the screening balls.
         std::vector<std::pair<double, size_t>> ranked;
         for (size_t c = 0; c < cands.size(); ++c) {
-            double gain = current - objectiveOf(req.target, plus(shares, cands[c].screen, screenBalls));
-            if (gain > 0.0 && !cands[c].stalls) ranked.emplace_back(gain, c);
+            double gain = current - objectiveOf(req.target, plus(shares, cands[c].screen.visits, screenBalls));
+            if (gain > 0.0 && !cands[c].screen.stalls) ranked.emplace_back(gain, c);
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         if (ranked.size() > kFinalists) ranked.resize(kFinalists);
-        std::vector<size_t> finalists;
+        std::vector<TuneMove> finalMoves;
+        std::vector<std::vector<uint32_t>> finalLists;
         for (const auto& [gain, c] : ranked) {
-            finalists.push_back(c);
-            out.flights += cands[c].balls.size() - cands[c].screenEnd;
+            finalMoves.push_back(cands[c].move);
+            finalLists.push_back(launchesReached(balls, cands[c].move, screenBalls, n));
         }
-        if (!measureCandidates(layout, cands, finalists, false, paths, signs, req.seed, kCheckFrames, req.threads,
-                               req.cancel))
-            break;
+        std::vector<MoveChange> finalChanges;
+        if (!measureMoves(layout, nails, finalMoves, std::move(finalLists), set, balls, signs, kCheckFrames,
+                          req.threads, req.cancel, finalChanges))
+            continue;
+        for (size_t f = 0; f < ranked.size(); ++f) {
+            cands[ranked[f].second].rest = finalChanges[f];
+            out.flights += finalChanges[f].flights;
+        }
 
         // Those whose gain on the balls they were not chosen on stands clear of the paired noise,
         // best gain over all the search balls first.
         std::vector<std::pair<double, size_t>> significant;
-        for (size_t c : finalists) {
-            const TuneCandidate& cand = cands[c];
-            if (restBalls < 2 || cand.stalls) continue;
-            double restGain = current - objectiveOf(req.target, plus(shares, cand.rest, restBalls));
-            int64_t weighted = 0;
-            for (size_t p = 0; p < kPocketCount; ++p) weighted += signs[p] * cand.rest[p];
-            double nr = static_cast<double>(restBalls);
-            double w = static_cast<double>(weighted);
-            double variance = (static_cast<double>(cand.restSquares) - w * w / nr) / (nr - 1.0);
-            double error = 100.0 * std::sqrt(std::max(variance, 0.0) / nr);
-            if (error <= 0.0 || restGain < kSignificant * error) continue;
+        for (const auto& [screenGain, c] : ranked) {
+            const Candidate& cand = cands[c];
+            if (restBalls < 2 || cand.rest.stalls) continue;
+            double restGain = current - objectiveOf(req.target, plus(shares, cand.rest.visits, restBalls));
+            double error = 100.0 * standardError(cand.rest.signed_, restBalls);
+            if (error <= 0.0 || restGain < req.significance * error) continue;
             VisitChange total{};
-            for (size_t p = 0; p < kPocketCount; ++p) total[p] = cand.screen[p] + cand.rest[p];
+            for (size_t p = 0; p < kPocketCount; ++p) total[p] = cand.screen.visits[p] + cand.rest.visits[p];
             double gain = current - objectiveOf(req.target, plus(shares, total, n));
             if (gain > 0.0) significant.emplace_back(gain, c);
         }
@@ -259,41 +325,79 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
         bool accepted = false;
         for (const auto& [gain, c] : significant) {
             if (cancelled()) break;
-            const TuneCandidate& cand = cands[c];
-            NailTable next = layout;
-            next.slot[cand.slot].x = cand.x;
-            next.slot[cand.slot].y = cand.y;
+            const Candidate& cand = cands[c];
+            NailTable next = movedLayout(layout, nails, cand.move);
             if (stuckBalls(next, req.seed, req.threads, out.flights) > stuckStart) {
                 ++out.rejectedStuck;
                 continue;
             }
-            layout = next;
-            flyPaths(layout, cand.balls, req.seed, req.threads, paths);
-            out.flights += cand.balls.size();
-            for (size_t p = 0; p < kPocketCount; ++p) drift[p] += cand.screen[p] + cand.rest[p];
-            shares = plus(startShares, drift, n);
+            // Confirmed on the complete set: only the launches the moved nails can reach fly
+            // again, the rest keep their records (they cannot change).
+            const auto confirmStarted = std::chrono::steady_clock::now();
+            std::vector<uint32_t> again = launchesReached(ex.balls, cand.move, 0, exactSet.size());
+            std::vector<MoveChange> exact;
+            std::vector<std::vector<SearchBall>> kept;
+            const bool done = measureMoves(layout, nails, {cand.move}, {again}, exactSet, ex.balls, signs, kStuckFrames,
+                                           req.threads, req.cancel, exact, &kept);
+            out.confirmSeconds += secondsSince(confirmStarted);
+            if (!done) break;
+            out.flights += exact[0].flights;
+            out.confirmFlights += exact[0].flights;
+            VisitCounts counts = ex.counts;
+            for (size_t p = 0; p < kPocketCount; ++p)
+                counts[p] = static_cast<uint64_t>(static_cast<int64_t>(counts[p]) + exact[0].visits[p]);
+            uint64_t stuck = ex.stuckDraws + exact[0].stuckDraws;
+            for (uint32_t i : again) stuck -= ex.balls[i].stuck ? exactSet.weight(i) : 0;
+            Shares after = sharesOf(counts, exactSet.draws);
+            if (!(objectiveOf(req.target, after) < current) || stuck > exactStuckStart) {
+                refused.insert(keyOf(cand.move));
+                ++out.refusedExact;
+                continue;
+            }
+            for (size_t k = 0; k < again.size(); ++k) ex.balls[again[k]] = kept[0][k];
+            ex.counts = counts;
+            ex.stuckDraws = stuck;
+            shares = after;
             current = objectiveOf(req.target, shares);
-            if (!moved[static_cast<size_t>(cand.slot)]) {
-                moved[static_cast<size_t>(cand.slot)] = true;
-                ++movedCount;
+            // The search balls the nails can reach fly again over the new layout; no other can
+            // change.
+            std::vector<uint64_t> reflown;
+            for (uint32_t i : launchesReached(balls, cand.move, 0, n)) reflown.push_back(i);
+            layout = next;
+            flySearchBalls(layout, set, nails, &reflown, req.threads, nullptr, balls);
+            out.flights += reflown.size();
+            for (int k : cand.move.nails) {
+                const auto slot = static_cast<size_t>(nails.slots[static_cast<size_t>(k)]);
+                if (!moved[slot]) ++movedCount;
+                moved[slot] = true;
             }
             ++out.accepted;
+            if (cand.move.nails.size() > 1) ++out.acceptedGroups;
             accepted = true;
             break;
         }
-        tried = accepted ? 0 : last;
+        if (accepted) {
+            tried = 0;
+            pairsNow = false;
+        } else {
+            tried = last;
+        }
         if (progress) progress(distanceOf(req.target, shares), movedCount, out.flights);
     }
-    if (cancelled()) out.cancelled = true;
+    out.cancelled = out.stop == TuneStop::Cancelled || cancelled();
+    if (out.cancelled) out.stop = TuneStop::Cancelled;
 
     out.layout = layout;
     out.endDistance = distanceOf(req.target, shares);
+    out.balls = n;
+    out.exactStuckStart = exactStuckStart;
+    out.exactStuckEnd = ex.stuckDraws;
     for (int s = 0; s < kNailSlots; ++s) {
         if (moved[static_cast<size_t>(s)] &&
             (layout.slot[s].x != start.slot[s].x || layout.slot[s].y != start.slot[s].y))
             out.moves.push_back(NailMove{s, start.slot[s].x, start.slot[s].y, layout.slot[s].x, layout.slot[s].y});
     }
-    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    out.seconds = secondsSince(started);
     return out;
 }
 

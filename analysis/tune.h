@@ -1,5 +1,6 @@
 // The tune experiment: a search for nail moves that bring the pocket shares of a layout
-// towards a target, and the proof of the result on balls the search never flew.
+// towards a target, and the proof of the result: exact over every draw, or on balls the search
+// never flew.
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/launch_set.h"
 #include "analysis/statistics.h"
 #include "analysis/totals.h"
 
@@ -31,62 +33,93 @@ struct NailMove {
     int32_t toX, toY;
 };
 
+// Flights of a search unless asked otherwise (the complete set's first flight and the
+// confirmations included): enough for the default board's round targets to come within a
+// quarter of the start's distance.
+inline constexpr uint64_t kTuneBudget = 12000000;
+// The most search balls a search grows to.
+inline constexpr uint64_t kTuneMostBalls = 10000000;
+// A share target counts as met once the exact distance is at most this, in points.
+inline constexpr double kTargetMet = 0.05;
+
 struct TuneRequest {
     NailTable layout;  // the starting layout, culled as the game's first frame culls it
     TuneTarget target;
-    int radius;    // px in each of x and y from the starting place
-    int maxMoves;  // nails that may move; negative: any number
-    uint64_t balls;
+    int radius;      // px in each of x and y from the starting place
+    int maxMoves;    // nails that may move; negative: any number
+    uint64_t balls;  // the search balls it starts with
     uint64_t seed;
     int threads;
     const std::atomic<bool>* cancel = nullptr;  // set: stop, keeping the best layout so far
+    uint64_t budget = kTuneBudget;              // flights of the search, after which it stops
+    double seconds = 0.0;                       // > 0: stop once this long has passed
+    uint64_t mostBalls = kTuneMostBalls;        // the search balls grow up to this many
+    // How many standard errors clear of the paired noise a move's gain on the balls it was not
+    // chosen on must stand before it goes to the exact confirmation.
+    double significance = 2.5;
+    // The launches every move is confirmed on: null for the complete set (completeLaunches()).
+    const LaunchSet* exact = nullptr;
 };
+
+// Why a search ended.
+enum class TuneStop { TargetMet, NoMove, Budget, Time, Cancelled };
+const char* tuneStopName(TuneStop stop);  // "target_met", "no_move", "budget", "time", "cancelled"
 
 struct TuneSearch {
     NailTable layout;             // the best layout found
     std::vector<NailMove> moves;  // by slot
-    // As the search reckons them: A's shares over ten times its balls (at most 300,000 unless
-    // its balls are more), plus the paired change that the moves make to its balls.
+    // Exact, over the confirmation launches: the start's and the result's.
     double startDistance, endDistance;
-    int accepted;       // moves accepted (a nail may move more than once)
-    int rejectedStuck;  // improving moves turned down because a ball got stuck
-    uint64_t flights;   // balls flown by the search, stuck checks included
+    int accepted;             // moves accepted (a nail may move more than once)
+    int acceptedGroups;       // of them, moves of a pair of nails
+    int rejectedStuck;        // improving moves turned down because check found a ball stuck
+    int refusedExact;         // moves whose sampled gain the complete set did not confirm
+    uint64_t balls;           // search balls at the end
+    uint64_t flights;         // every flight of the search: ranking, candidates, confirmations, stuck checks
+    uint64_t confirmFlights;  // of them, over the complete set: its first flight and the confirmations
+    uint64_t exactStuckStart, exactStuckEnd;  // draws stuck (kStuckFrames) over the confirmation launches
     double seconds;
+    double confirmSeconds;  // of them, over the complete set
+    TuneStop stop;
     bool cancelled;
 };
 
 // Called after every round of the search: the distance so far and the nails moved.
 using TuneProgress = std::function<void(double distance, int moved, uint64_t flights)>;
 
-// Greedy descent over the nails whose removal moves the start's shares most. Each round tries
-// moves of a few of them, flying only the balls that a move can change, screens them on a
-// quarter of the search balls and measures the best few on the rest. It takes the move with the
-// largest gain whose gain on the rest stands clear of the paired noise and that passes the
+// Greedy descent over the nails whose removal moves the start's shares most (at most 24; pairs
+// of those near each other when no single move helps). It takes a move only when its gain on
+// search balls it was not chosen on stands clear of the paired noise, it passes the
 // constraints (on the board, within the radius, no new pair of nails too close to pass between,
-// no ball stuck as check finds them). Ends when none of the nails considered has such a move,
-// when no more nails may move, or when cancelled. Everything but the time depends only on the
-// request without its thread count.
+// no ball stuck as check finds them), and its exact gain over the confirmation launches is
+// positive with no more stuck draws than the start. Ends when the target is met, when the
+// budget or the time is spent, when cancelled, or when no move helps at the most search balls.
+// Everything but the time depends only on the request without its thread count (and its time).
 TuneSearch searchTune(const TuneRequest& request, const TuneProgress& progress = {});
 
-// A measured distance with its 95 % interval.
+// A measured distance with its 95 % interval ([value, value] when exact).
 struct DistanceFigure {
     double value, low, high;
 };
 
 struct TuneProof {
-    uint64_t balls, seed;
+    bool exact;
+    uint64_t balls, seed;           // sampled: the check balls and their seed; exact: every draw
+    int32_t firstPhase, lastPhase;  // exact: the sweep phases covered
     StatsTotals a, b;
     PocketDifferences diff;  // per ball: B - A
     DistanceFigure distanceA, distanceB;
     Difference distanceDiff;  // B - A
+    uint64_t flights;
     double seconds;
 };
 
-// A and B over the same check balls (paired). Distances of share targets carry a
-// delta-method interval: the normal interval of the per-ball contributions sum_p g_p * 100 *
-// visits_p, g_p the sign of the pocket's measured share minus its target; max/min targets carry
-// the pocket's share interval and paired difference.
-TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& target, uint64_t balls, uint64_t seed,
+// A and B over the same launches (paired; B flies again only where A's flights could change).
+// Sampled, distances of share targets carry a delta-method interval: the normal interval of the
+// per-ball contributions sum_p g_p * 100 * visits_p, g_p the sign of the pocket's measured share
+// minus its target; max/min targets carry the pocket's share interval and paired difference.
+// Exact, every figure is the exact one.
+TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& target, const LaunchSet& launches,
                     int threads);
 
 // The seed of the check balls: never the search's.

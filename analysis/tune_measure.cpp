@@ -1,127 +1,201 @@
-// The tune search's flights, spread over the threads in blocks; every figure is an integer sum
-// over balls, so the split cannot show in it.
+// The tune search's flights, all on the flights layer; every figure is an integer sum over
+// launches, so the split over threads cannot show in it.
 #include "analysis/tune_measure.h"
 
 #include <algorithm>
-
-#include "analysis/blocks.h"
+#include <cmath>
+#include <memory>
 
 namespace pel {
 
 namespace {
 
-struct PathWorker {
-    Flyer flyer;
-    std::unique_ptr<BounceLog> log = std::make_unique<BounceLog>();
-    PathWorker() { flyer.bounces = log.get(); }
-};
+// Launches flown per call of the flights layer, so that what it keeps of them (60 bytes a
+// launch) never grows with the search's balls.
+constexpr uint64_t kChunk = uint64_t{1} << 18;
 
-struct Task {
-    size_t candidate;
-    uint64_t first, last;  // in the candidate's ball list
-};
+// Bit k: launch bounced off movable nail k where it stands in layout, or came within watch k.
+uint32_t reachOf(const BounceLog& log, uint32_t near, const NailTable& layout, const MovableNails& nails) {
+    if (log.full) return ~uint32_t{0};
+    uint32_t bits = near;
+    for (size_t k = 0; k < nails.slots.size(); ++k) {
+        const Nail& n = layout.slot[nails.slots[k]];
+        if (n.active != 1) continue;
+        for (int e = 0; e < log.count; ++e) {
+            if (static_cast<double>(n.x) == log.x[e] && static_cast<double>(n.y) == log.y[e]) {
+                bits |= uint32_t{1} << k;
+                break;
+            }
+        }
+    }
+    return bits;
+}
 
-struct Change {
-    VisitChange screen{}, rest{};
-    int64_t restSquares = 0;
-    bool stalls = false;
-};
+uint32_t reachOf(const SlotBits& bounced, uint32_t near, const MovableNails& nails) {
+    uint32_t bits = near;
+    for (size_t k = 0; k < nails.slots.size(); ++k) {
+        if (hasSlot(bounced, nails.slots[k])) bits |= uint32_t{1} << k;
+    }
+    return bits;
+}
+
+uint32_t maskOf(const TuneMove& move) {
+    uint32_t m = 0;
+    for (int k : move.nails) m |= uint32_t{1} << k;
+    return m;
+}
 
 }  // namespace
 
-void flyPaths(const NailTable& layout, const std::vector<uint64_t>& balls, uint64_t seed, int threads,
-              std::vector<PathBall>& paths) {
-    runWorkers<PathWorker>(
-        BlockPlan{balls.size(), kBallsPerBlock, threads, nullptr}, [] { return PathWorker{}; },
-        [&](PathWorker& w, uint64_t from, uint64_t to) {
-            for (uint64_t k = from; k < to; ++k) paths[balls[k]] = flyPath(w.flyer, layout, seed, balls[k]);
-            return to - from;
-        });
-}
-
-VisitCounts flyCounts(const NailTable& layout, uint64_t from, uint64_t to, uint64_t seed, int threads) {
-    struct Worker {
-        Flyer flyer;
-        VisitCounts counts{};
-    };
-    WorkersRun<Worker> ran = runWorkers<Worker>(
-        BlockPlan{to > from ? to - from : 0, kBallsPerBlock, threads, nullptr}, [] { return Worker{}; },
-        [&](Worker& w, uint64_t a, uint64_t b) {
-            for (uint64_t i = from + a; i < from + b; ++i) {
-                BallOutcome o = flyBall(w.flyer, layout, seed, i);
-                for (size_t p = 0; p < kPocketCount; ++p) w.counts[p] += static_cast<uint64_t>(o.visits[p]);
-            }
-            return b - a;
-        });
-    VisitCounts out{};
-    for (const Worker& w : ran.workers) {
-        for (size_t p = 0; p < kPocketCount; ++p) out[p] += w.counts[p];
+MovableNails movableNails(const NailTable& start, const std::vector<int>& slots, int radius) {
+    MovableNails out;
+    const double reach = kNailContact + static_cast<double>(radius) * std::sqrt(2.0) + 1e-3;
+    for (int s : slots) {
+        if (out.slots.size() == static_cast<size_t>(kMaxWatch)) break;
+        out.slots.push_back(s);
+        out.watch.push_back(Place{start.slot[s].x, start.slot[s].y, reach});
     }
     return out;
 }
 
-bool measureCandidates(const NailTable& layout, std::vector<TuneCandidate>& cands, const std::vector<size_t>& which,
-                       bool screening, const std::vector<PathBall>& paths, const PocketSigns& signs, uint64_t seed,
-                       int64_t frameCap, int threads, const std::atomic<bool>* cancel) {
-    std::vector<Task> tasks;
-    for (size_t c : which) {
-        uint64_t first = screening ? 0 : cands[c].screenEnd;
-        uint64_t last = screening ? cands[c].screenEnd : cands[c].balls.size();
-        for (uint64_t at = first; at < last; at += kBallsPerBlock)
-            tasks.push_back(Task{c, at, std::min(last, at + kBallsPerBlock)});
+bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const MovableNails& nails,
+                    const std::vector<uint64_t>* which, int threads, const std::atomic<bool>* cancel,
+                    std::vector<SearchBall>& into) {
+    const uint64_t count = which != nullptr ? which->size() : set.size();
+    std::vector<uint64_t> part;
+    for (uint64_t at = 0; at < count; at += kChunk) {
+        const uint64_t end = std::min(count, at + kChunk);
+        part.clear();
+        for (uint64_t k = at; k < end; ++k) part.push_back(which != nullptr ? (*which)[k] : k);
+        FlightsRequest req{};
+        req.launches = &set;
+        req.layout = layout;
+        req.threads = threads;
+        req.keepOutcomes = true;
+        req.keepBounces = true;
+        req.watch = nails.watch;
+        req.only = &part;
+        req.cancel = cancel;
+        Flights f = flyLaunches(req);
+        if (f.cancelled) return false;
+        for (size_t k = 0; k < part.size(); ++k) {
+            const LaunchOutcome& o = f.outcomes[k];
+            into[part[k]] = SearchBall{o.visits, reachOf(f.bounced[k], o.near, nails), o.stuck};
+        }
     }
+    return true;
+}
+
+VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t from, uint64_t to, int threads,
+                      const std::atomic<bool>* cancel) {
+    std::vector<uint64_t> part;
+    VisitCounts out{};
+    for (uint64_t at = from; at < to; at += kChunk) {
+        part.clear();
+        for (uint64_t i = at; i < std::min(to, at + kChunk); ++i) part.push_back(i);
+        FlightsRequest req{};
+        req.launches = &set;
+        req.layout = layout;
+        req.threads = threads;
+        req.only = &part;
+        req.cancel = cancel;
+        Flights f = flyLaunches(req);
+        for (size_t p = 0; p < kPocketCount; ++p) out[p] += f.tally.totals.visits[p];
+    }
+    return out;
+}
+
+NailTable movedLayout(const NailTable& layout, const MovableNails& nails, const TuneMove& move) {
+    NailTable out = layout;
+    for (size_t j = 0; j < move.nails.size(); ++j) {
+        const int slot = nails.slots[static_cast<size_t>(move.nails[j])];
+        setNail(out, slot, Nail{1, move.to[j][0], move.to[j][1]});
+    }
+    return out;
+}
+
+std::vector<uint32_t> launchesReached(const std::vector<SearchBall>& balls, const TuneMove& move, uint64_t first,
+                                      uint64_t last) {
+    const uint32_t mask = maskOf(move);
+    std::vector<uint32_t> out;
+    for (uint64_t i = first; i < last; ++i) {
+        if ((balls[i].reach & mask) != 0) out.push_back(static_cast<uint32_t>(i));
+    }
+    return out;
+}
+
+bool measureMoves(const NailTable& layout, const MovableNails& nails, const std::vector<TuneMove>& moves,
+                  std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
+                  const std::vector<SearchBall>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
+                  const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
+                  std::vector<std::vector<SearchBall>>* kept) {
+    std::vector<Variant> variants;
+    if (kept != nullptr) {
+        kept->assign(moves.size(), {});
+        for (size_t m = 0; m < moves.size(); ++m) (*kept)[m].resize(launches[m].size());
+    }
+    for (size_t m = 0; m < moves.size(); ++m)
+        variants.push_back(Variant{movedLayout(layout, nails, moves[m]), std::move(launches[m])});
     struct Worker {
         Flyer flyer;
-        size_t candidate = SIZE_MAX;
-        NailTable layout{};
-        std::vector<Change> sums;
+        std::unique_ptr<BounceLog> log;
+        std::unique_ptr<WatchList> watch;
+        std::vector<MoveChange> sums;
     };
     auto make = [&] {
-        Worker w;
-        w.sums.assign(cands.size(), Change{});
+        Worker w{Flyer{}, nullptr, nullptr, std::vector<MoveChange>(moves.size())};
+        if (kept != nullptr) {
+            w.log = std::make_unique<BounceLog>();
+            w.flyer.bounces = w.log.get();
+            w.watch = std::make_unique<WatchList>();
+            w.watch->count = static_cast<int>(nails.watch.size());
+            for (size_t k = 0; k < nails.watch.size(); ++k) {
+                w.watch->x[k] = nails.watch[k].x;
+                w.watch->y[k] = nails.watch[k].y;
+                w.watch->radius[k] = nails.watch[k].radius;
+            }
+            w.flyer.watch = w.watch.get();
+        }
         return w;
     };
-    auto run = [&](Worker& w, uint64_t from, uint64_t to) {
-        uint64_t flown = 0;
-        for (uint64_t t = from; t < to; ++t) {
-            const Task& task = tasks[t];
-            const TuneCandidate& c = cands[task.candidate];
-            if (w.candidate != task.candidate) {
-                w.candidate = task.candidate;
-                w.layout = layout;
-                w.layout.slot[c.slot].x = c.x;
-                w.layout.slot[c.slot].y = c.y;
-            }
-            Change& sum = w.sums[task.candidate];
-            // Once a ball of the candidate stalls, its figures no longer count: the rest of
-            // its balls need not fly.
-            for (uint64_t at = task.first; at < task.last && !sum.stalls; ++at) {
-                uint64_t i = c.balls[at];
-                BallOutcome b = flyBall(w.flyer, w.layout, seed, i, frameCap);
-                if (b.stuck) sum.stalls = true;
-                int64_t weighted = 0;
-                for (size_t p = 0; p < kPocketCount; ++p) {
-                    int64_t d = b.visits[p] - paths[i].visits[p];
-                    (screening ? sum.screen : sum.rest)[p] += d;
-                    weighted += signs[p] * d;
-                }
-                if (!screening) sum.restSquares += weighted * weighted;
-            }
-            flown += task.last - task.first;
+    auto visit = [&](Worker& w, size_t m, size_t k, const BallOutcome& b) {
+        MoveChange& sum = w.sums[m];
+        const uint64_t i = variants[m].launches[k];
+        const uint64_t weight = set.weight(i);
+        ++sum.flights;
+        if (b.stuck) {
+            sum.stalls = true;
+            sum.stuckDraws += weight;
         }
-        return flown;
+        int64_t weighted = 0;
+        for (size_t p = 0; p < kPocketCount; ++p) {
+            int64_t d = b.visits[p] - balls[i].visits[p];
+            sum.visits[p] += d * static_cast<int64_t>(weight);
+            weighted += signs[p] * d;
+        }
+        addPaired(sum.signed_, weighted, weight);
+        if (kept != nullptr) {
+            SearchBall& r = (*kept)[m][k];
+            std::copy(std::begin(b.visits), std::end(b.visits), r.visits.begin());
+            r.reach = reachOf(*w.log, w.watch->near, variants[m].layout, nails);
+            r.stuck = b.stuck;
+            return true;
+        }
+        // Once a flight of the move stalls, its figures no longer count: the rest of its
+        // launches in the block need not fly.
+        return !b.stuck;
     };
-    WorkersRun<Worker> ran = runWorkers<Worker>(BlockPlan{tasks.size(), 1, threads, cancel}, make, run);
+    WorkersRun<Worker> ran = flyVariants<Worker>(set, variants, threads, frameCap, cancel, make, visit);
+    out.assign(moves.size(), MoveChange{});
     if (ran.ran.cancelled) return false;
     for (const Worker& w : ran.workers) {
-        for (size_t c : which) {
-            const Change& s = w.sums[c];
-            for (size_t p = 0; p < kPocketCount; ++p) {
-                cands[c].screen[p] += s.screen[p];
-                cands[c].rest[p] += s.rest[p];
-            }
-            cands[c].restSquares += s.restSquares;
-            cands[c].stalls = cands[c].stalls || s.stalls;
+        for (size_t m = 0; m < moves.size(); ++m) {
+            const MoveChange& s = w.sums[m];
+            for (size_t p = 0; p < kPocketCount; ++p) out[m].visits[p] += s.visits[p];
+            addPaired(out[m].signed_, s.signed_);
+            out[m].stalls = out[m].stalls || s.stalls;
+            out[m].flights += s.flights;
+            out[m].stuckDraws += s.stuckDraws;
         }
     }
     return true;

@@ -1,6 +1,6 @@
-// What the tune search flies: the search balls' noted paths over the current layout, plain
-// counts of many balls, and each candidate move's change of the visits, paired, over the balls
-// it may change, flown again over the layout with its one nail moved.
+// What the tune search keeps of each launch it measures with, and how it flies them: on the
+// flights layer, watching the nails that may move, so that a move flies again only the launches
+// it can change; and each candidate move's change of the visits, paired, over those launches.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/tune_flight.h"
+#include "analysis/flights.h"
 
 namespace pel {
 
@@ -16,32 +16,70 @@ using VisitChange = std::array<int64_t, kPocketCount>;
 using VisitCounts = std::array<uint64_t, kPocketCount>;
 using PocketSigns = std::array<int, kPocketCount>;
 
-struct TuneCandidate {
-    int slot;
-    int32_t x, y;
-    std::vector<uint64_t> balls;   // ascending: the search balls the move may change
-    size_t screenEnd = 0;          // balls[0, screenEnd) are screening balls
-    VisitChange screen{}, rest{};  // visits with the move - without, over screening balls and the rest
-    // Over the rest: the sum of the squares of each ball's change weighted by the signs of the
-    // objective's slopes, for the paired interval.
-    int64_t restSquares = 0;
-    // Some ball was still in flight after frameCap frames: the move would hold balls on the
-    // board, and is not taken.
-    bool stalls = false;
+// The nails the search may move, and how far each may go from its start place.
+struct MovableNails {
+    std::vector<int> slots;    // at most kMaxWatch
+    std::vector<Place> watch;  // one per slot: its start place, watched from its reach
 };
 
-// The balls given flown over layout, each path noted into paths[ball].
-void flyPaths(const NailTable& layout, const std::vector<uint64_t>& balls, uint64_t seed, int threads,
-              std::vector<PathBall>& paths);
+// Watching a nail's start place from kNailContact + radius * sqrt(2) (and a hair): a centre
+// within contact of any place the nail may move to (at most radius in each of x and y) is within
+// that distance of the start place, so a flight that never came that near cannot be changed by
+// the nail's arrival anywhere in its square.
+MovableNails movableNails(const NailTable& start, const std::vector<int>& slots, int radius);
 
-// The visits of balls [from, to) of the seed over layout.
-VisitCounts flyCounts(const NailTable& layout, uint64_t from, uint64_t to, uint64_t seed, int threads);
+// What the search keeps of one launch over the layout so far: 32 bytes, whatever its path.
+struct SearchBall {
+    Visits visits;
+    // Bit k: the flight bounced off movable nail k, or came within its watch. A launch whose bit
+    // k is clear flies the same to the last bit whatever place in its square nail k moves to
+    // (mayChange: it bounced off no removed slot and came near no added place).
+    uint32_t reach;
+    bool stuck;
+};
 
-// cands[i] for every i in which measured over its screening balls (screening) or over the
-// rest, against paths, each flight cut at frameCap frames. false when cancelled; the figures
-// are then meaningless, as are those of a candidate that stalls.
-bool measureCandidates(const NailTable& layout, std::vector<TuneCandidate>& cands, const std::vector<size_t>& which,
-                       bool screening, const std::vector<PathBall>& paths, const PocketSigns& signs, uint64_t seed,
-                       int64_t frameCap, int threads, const std::atomic<bool>* cancel);
+// Launches which (ascending; every launch of set when null) flown over layout, in chunks so that
+// what the flights layer keeps of them stays small; into[i] is launch i's record, into[] sized
+// by the caller. Returns the flights' totals unless cancelled.
+bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const MovableNails& nails,
+                    const std::vector<uint64_t>* which, int threads, const std::atomic<bool>* cancel,
+                    std::vector<SearchBall>& into);
+
+// The visits of launches [from, to) of set over layout, counted with their weights.
+VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t from, uint64_t to, int threads,
+                      const std::atomic<bool>* cancel);
+
+// A layout variant: some of the movable nails at new places.
+struct TuneMove {
+    std::vector<int> nails;  // indices into MovableNails::slots
+    std::vector<std::array<int32_t, 2>> to;
+};
+
+// The change a move makes over a range of launches, paired.
+struct MoveChange {
+    VisitChange visits{};  // with the move - without, weighted
+    // The sum of the squares of each launch's change weighted by the signs of the objective's
+    // slopes, and the sum of those weighted changes: a PairedSum for the paired interval.
+    PairedSum signed_{};
+    bool stalls = false;  // some flight was still on the board after frameCap frames
+    uint64_t flights = 0;
+    uint64_t stuckDraws = 0;  // weight of the flights stuck under the move
+};
+
+// The layout with the move's nails set at their new places through the nail table's setter.
+NailTable movedLayout(const NailTable& layout, const MovableNails& nails, const TuneMove& move);
+
+// The launches of [first, last) of the ones given whose records the move can change: ascending.
+std::vector<uint32_t> launchesReached(const std::vector<SearchBall>& balls, const TuneMove& move, uint64_t first,
+                                      uint64_t last);
+
+// Each move's change over its launches (in launches[m]) flown over its variant with frameCap,
+// against balls; a move whose flight stalls stops flying there. kept: when given, each flight's
+// new record is written to (*kept)[m][k] (the watches flown too). false when cancelled.
+bool measureMoves(const NailTable& layout, const MovableNails& nails, const std::vector<TuneMove>& moves,
+                  std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
+                  const std::vector<SearchBall>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
+                  const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
+                  std::vector<std::vector<SearchBall>>* kept = nullptr);
 
 }  // namespace pel

@@ -1,6 +1,7 @@
 // The tune search's cost: one whole search over each example layout towards a target that it
-// can reach, and how the cost grows with the balls the search measures with. The held-out proof
-// is not timed (it flies A and B over the check balls: about 3 s for 100,000 on two cores).
+// can reach, with the default budget and the exact confirmations on the complete set, and how
+// the cost grows with the balls the search starts with. The proof is not timed. The distances
+// are exact (start and end); stop is the TuneStop value.
 //
 // Each target is the shares of a hidden layout: three of the nails that sensitivity ranks
 // highest on the example, moved by a few pixels within tune's rules (radius 6, no new close
@@ -51,6 +52,10 @@ void searchBoard(benchmark::State& state) {
     state.counters["end"] = s.endDistance;
     state.counters["moves"] = static_cast<double>(s.moves.size());
     state.counters["flights"] = static_cast<double>(s.flights);
+    state.counters["confirm_flights"] = static_cast<double>(s.confirmFlights);
+    state.counters["confirm_s"] = s.confirmSeconds;
+    state.counters["balls_end"] = static_cast<double>(s.balls);
+    state.counters["stop"] = static_cast<double>(s.stop);
 }
 BENCHMARK(searchBoard)
     ->ArgsProduct({{0, 1, 2, 3}, {0}})

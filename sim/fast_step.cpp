@@ -116,7 +116,7 @@ struct World {
 void noteWatched(WatchList* watch, double x, double y) {
     if (watch == nullptr) return;
     for (int k = 0; k < watch->count; ++k) {
-        if (touchesNail(x, y, watch->x[k], watch->y[k])) watch->near |= uint32_t{1} << k;
+        if (watchedNear(*watch, k, x, y)) watch->near |= uint32_t{1} << k;
     }
 }
 
@@ -199,14 +199,17 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
         s.ob[s.nails] = Obstacle{n.x, n.y, n.slot, clear};
         s.nails += clear < length ? 1 : 0;
     }
-    // A watched place is a nail that is never touched: the same reach, the same clear runs.
+    // A watched place is a nail that is never touched: the same reach, the same clear runs, of
+    // its own radius.
     s.watches = 0;
     for (int k = 0; w.watch != nullptr && k < w.watch->count; ++k) {
         if ((w.watch->near >> k) & 1) continue;
+        const double radius = watchRadius(*w.watch, k);
+        const double within = radius + kMargin + kHorizon + kMargin;
         double rx = b.x - w.watch->x[k];
         double ry = b.y - w.watch->y[k];
-        if (rx * rx + ry * ry > kNailLimit * kNailLimit) continue;
-        int clear = clearOfPoint(m, w.watch->x[k], w.watch->y[k], kNailContact, length);
+        if (rx * rx + ry * ry > within * within) continue;
+        int clear = clearOfPoint(m, w.watch->x[k], w.watch->y[k], radius, length);
         if (clear < length) s.wob[s.watches++] = Obstacle{w.watch->x[k], w.watch->y[k], k, clear};
     }
 
@@ -251,11 +254,11 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
     for (int i = 0; i < s.watches; ++i) {
         Obstacle& o = s.wob[i];
         if (o.clear >= at) continue;
-        if (touchesNail(b.x, b.y, o.x, o.y)) {
+        if (watchedNear(*w.watch, o.index, b.x, b.y)) {
             w.watch->near |= uint32_t{1} << o.index;
             o.clear = kNeverDue;
         } else {
-            o.clear = at + clearOfPoint(motionOf(b), o.x, o.y, kNailContact, s.length - at);
+            o.clear = at + clearOfPoint(motionOf(b), o.x, o.y, watchRadius(*w.watch, o.index), s.length - at);
         }
     }
     // Nails not due are not touched, so the first due one that touches is the highest slot.

@@ -26,14 +26,26 @@ struct Obstacle {
 // Places a caller asks about: whether some substep tested the ball's centre within contact
 // distance of them (where a nail standing there would have been touched). A flight that never
 // came that near a place flies the same with a nail added there, which is what lets an
-// experiment fly again only the balls that a new nail can change. Watching changes nothing of
-// the flight.
+// experiment fly again only the balls that a new nail can change. A place may be watched from
+// farther than contact: a flight never that near it is never in contact of any place within
+// the difference, wherever a nail may go there. Watching changes nothing of the flight.
 inline constexpr int kMaxWatch = 32;
 struct WatchList {
     int count;
     double x[kMaxWatch], y[kMaxWatch];
-    uint32_t near;  // bit k: place k was within contact at a tested substep since it was cleared
+    // 0: within contact, the nail's own test; else within this distance (more than contact).
+    double radius[kMaxWatch];
+    uint32_t near;  // bit k: place k was that near at a tested substep since it was cleared
 };
+
+// Whether a centre at (x, y) is as near watched place k as the list asks.
+inline bool watchedNear(const WatchList& w, int k, double x, double y) {
+    if (w.radius[k] == 0.0) return touchesNail(x, y, w.x[k], w.y[k]);
+    double dx = w.x[k] - x;
+    double dy = w.y[k] - y;
+    return dy * dy + dx * dx <= w.radius[k] * w.radius[k];
+}
+inline double watchRadius(const WatchList& w, int k) { return w.radius[k] == 0.0 ? kNailContact : w.radius[k]; }
 
 // A planned run of substeps along one undisturbed path. Its obstacles are the nails (highest
 // slot first), then the walls, then the pockets, that the ball could reach within it; each is

@@ -37,10 +37,11 @@ constexpr Example kExamples[] = {
      "Example: what a designer should know of the default board before playing it:\n"
      "  pelmora-sim check --layout layouts/default.dat"},
     {"tune",
-     "Example: move nails of the funnel board towards shares that a few small moves reach, and\n"
-     "draw what moved:\n"
-     "  pelmora-sim tune --layout layouts/funnel.dat --target 5.4,18.8,48.8,11.7,14.6,0.6 --out tuned.dat --png "
-     "tuned.png"},
+     "Example: a quick trial on the funnel board towards shares that a few small moves reach, with\n"
+     "few balls and a small budget, confirmed and proved on four phases of the sweep, drawing what\n"
+     "moved (drop --balls, --phases and --budget for the whole search, proved over every draw):\n"
+     "  pelmora-sim tune --layout layouts/funnel.dat --target 5.4,18.8,48.8,11.7,14.6,0.6 --balls 4000 "
+     "--phases 61..64 --budget 150000 --out tuned.dat --png tuned.png"},
 };
 }  // namespace
 

@@ -25,11 +25,14 @@ struct Options {
     int radius = 6;
     int moves = -1;
     uint64_t balls = 10000;
-    uint64_t checkBalls = 100000;
+    uint64_t checkBalls = 0;  // 0: the exact proof
+    uint64_t budget = kTuneBudget;
+    double seconds = 0.0;
     std::string seed = "1";
     int threads = defaultThreads();
     bool json = false;
     std::string png;
+    std::string phases;  // "A..B": the exact set of the confirmations and the proof, a part of it
 };
 
 std::atomic<bool> interrupted{false};
@@ -101,6 +104,12 @@ int tune(const Options& o) {
     req.balls = o.balls;
     req.threads = o.threads;
     req.cancel = &interrupted;
+    req.budget = o.budget;
+    req.seconds = o.seconds;
+    LaunchOptions exactOptions{true, o.phases, nullptr, nullptr};
+    LaunchSet exactSet{};
+    req.exact = readLaunchOptions(exactOptions, 0, "", exactSet);
+    if (req.exact == nullptr) return 2;
 
     interrupted.store(false);
     // A second Ctrl+C ends the program at once.
@@ -114,22 +123,22 @@ int tune(const Options& o) {
             std::fflush(stderr);
         };
     }
-    TuneResult r{o.layout, o.out, req.target, o.radius, o.moves, req.seed, o.balls, searchTune(req, progress), {}};
+    TuneResult r{o.layout, o.out,   req.target, o.radius,  o.moves,
+                 req.seed, o.balls, o.budget,   o.seconds, searchTune(req, progress),
+                 {}};
     defaultInterrupt();
     if (terminal) std::fprintf(stderr, "\r\033[K");
 
     // B is A as read with the moved nails' places changed: every slot, free or odd, as it was.
     NailTable b = raw;
-    for (const NailMove& m : r.search.moves) {
-        b.slot[m.slot].x = m.toX;
-        b.slot[m.slot].y = m.toY;
-    }
+    for (const NailMove& m : r.search.moves) setNail(b, m.slot, Nail{b.slot[m.slot].active, m.toX, m.toY});
     SaveResult saved = saveNails(b, o.out.c_str());
     if (!saved.ok) {
         std::fprintf(stderr, "pelmora-sim: --out: %s\n", saved.error.c_str());
         return 1;
     }
-    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls, checkSeed(req.seed), o.threads);
+    const LaunchSet check = o.checkBalls > 0 ? sampledLaunches(o.checkBalls, checkSeed(req.seed)) : LaunchSet{};
+    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : *req.exact, o.threads);
 
     int status = 0;
     if (!o.png.empty()) {
@@ -154,10 +163,20 @@ void addTuneCommand(CLI::App& app, Command& run) {
     cmd->add_option("--moves", o->moves, "Nails that may move (default: no limit)")->check(CLI::Range(0, kNailSlots));
     cmd->add_option("--balls", o->balls, "Balls the search measures with (default 10000)")
         ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));
-    cmd->add_option("--check-balls", o->checkBalls, "Held-out balls of the proof (default 100000)")
+    cmd->add_option("--check-balls", o->checkBalls,
+                    "Prove on this many held-out sampled balls instead of every draw (default: exact)")
         ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));
+    cmd->add_option("--budget", o->budget, "Flights the search may fly (default " + std::to_string(kTuneBudget) + ")")
+        ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40));
+    cmd->add_option("--time", o->seconds,
+                    "Stop the search after about this many seconds (the result then depends on the machine)")
+        ->check(CLI::PositiveNumber);
     cmd->add_option("--seed", o->seed, "Seed of the search's balls; the proof's differ (default 1)");
     cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_option("--phases", o->phases,
+                    "Confirm and prove on the exact set of the sweep phases A..B only (within " +
+                        std::to_string(firstLaunchPhase()) + ".." + std::to_string(lastLaunchPhase()) +
+                        "), a part of every draw");
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
     cmd->add_option("--png", o->png, "Write a PNG: the moves as arrows, the shares of A, B and the target as bars");
     cmd->callback([o, &run] { run = [o] { return tune(*o); }; });

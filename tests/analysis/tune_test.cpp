@@ -3,51 +3,123 @@
 // other balls than the search, and the thread count cannot show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "analysis/check.h"
 #include "analysis/compare.h"
 #include "analysis/tune.h"
-#include "analysis/tune_flight.h"
+#include "analysis/tune_measure.h"
 #include "board/layout_file.h"
 #include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
 
-// Every ball that the path index says a move cannot change flies bit for bit the same after
-// the move: over a dense board and a sparse one, moves of several nails, near and at the radius.
-TEST(TuneFlight, BallsTheIndexPassesOverAreUnchangedByTheMove) {
+// Every launch whose record says that the nails moved cannot reach it flies the same to the
+// last bit over the changed layout, and the changes measured over the reached launches alone
+// are those of flying every launch: over a dense board, a sparse one and the splitter, sampled
+// and exact (a few phases), for moves of one nail and of two to the corners of their squares,
+// a nail taken away, and a nail put where none stood.
+TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEverything) {
+    const LaunchSet exact = completeLaunches(firstLaunchPhase(), firstLaunchPhase());
+    const LaunchSet sampled = sampledLaunches(200, 5);
+    constexpr int kRadius = 6;
     for (const char* name : {"layouts/classic.dat", "layouts/sparse.dat", "tests/data/splitter.dat"}) {
-        NailTable layout = examples::culledLayout(name);
-        Flyer flyer;
-        BounceLog log{};
-        flyer.bounces = &log;
-        constexpr uint64_t kBalls = 150;
-        std::vector<PathBall> paths;
-        for (uint64_t i = 0; i < kBalls; ++i) paths.push_back(flyPath(flyer, layout, 5, i));
-        int tried = 0;
-        uint64_t skipped = 0;
-        for (int s = 0; s < kNailSlots && tried < 6; s += 7) {
-            if (layout.slot[s].active != 1) continue;
-            ++tried;
-            for (auto [dx, dy] : {std::pair{1, 0}, std::pair{-6, 6}, std::pair{3, -3}}) {
-                NailTable moved = layout;
-                moved.slot[s].x += dx;
-                moved.slot[s].y += dy;
-                CellMask contact = contactCells(moved.slot[s].x, moved.slot[s].y);
-                for (uint64_t i = 0; i < kBalls; ++i) {
-                    if (mayChange(paths[i], s, contact)) continue;
-                    ++skipped;
-                    BallOutcome b = flyBall(flyer, moved, 5, i);
-                    for (int p = 0; p < kPocketCount; ++p) {
-                        ASSERT_EQ(b.visits[p], paths[i].visits[static_cast<size_t>(p)]) << name << " slot " << s;
+        for (const LaunchSet* set : {&sampled, &exact}) {
+            NailTable layout = examples::culledLayout(name);
+            std::vector<int> slots;
+            for (int s = 0, seen = 0; s < kNailSlots && slots.size() < 4; ++s) {
+                if (layout.slot[s].active == 1 && seen++ % 5 == 0) slots.push_back(s);
+            }
+            ASSERT_EQ(slots.size(), 4u) << name;
+            // A free slot watched where no nail stands, in the open (where no ball is held).
+            int freeSlot = findFreeNail(layout);
+            int32_t fx = -1, fy = -1;
+            if (freeSlot < 0) {
+                // A full board: the last nail taken away, and put back a few pixels off.
+                freeSlot = kNailSlots - 1;
+                fx = layout.slot[freeSlot].x - 2;
+                fy = layout.slot[freeSlot].y + 1;
+                setNail(layout, freeSlot, Nail{0, 0, 0});
+            }
+            for (int32_t y = 200; y < 400 && fx < 0; y += 10) {
+                for (int32_t x = 100; x < 540 && fx < 0; x += 10) {
+                    bool open = true;
+                    for (const Nail& n : layout.slot) {
+                        double dx = n.x - x, dy = n.y - y;
+                        open = open && (n.active != 1 || dx * dx + dy * dy > 4.0 * kPassGap * kPassGap);
                     }
+                    if (open) fx = x, fy = y;
                 }
             }
+            if (fx < 0) fx = layout.slot[slots[0]].x, fy = layout.slot[slots[0]].y + 30;
+            MovableNails nails = movableNails(layout, slots, kRadius);
+            nails.slots.push_back(freeSlot);
+            nails.watch.push_back(Place{fx, fy, nails.watch[0].radius});
+            std::vector<SearchBall> balls(set->size());
+            ASSERT_TRUE(flySearchBalls(layout, *set, nails, nullptr, 2, nullptr, balls));
+
+            auto at = [&](int k, int dx, int dy) {
+                const Nail& n = layout.slot[nails.slots[static_cast<size_t>(k)]];
+                return std::array<int32_t, 2>{n.x + dx, n.y + dy};
+            };
+            std::vector<TuneMove> moves = {
+                TuneMove{{0}, {at(0, kRadius, kRadius)}},
+                TuneMove{{1}, {at(1, -kRadius, 1)}},
+                TuneMove{{2, 3}, {at(2, -kRadius, -kRadius), at(3, 3, -kRadius)}},
+            };
+            std::vector<NailTable> variants;
+            for (const TuneMove& m : moves) variants.push_back(movedLayout(layout, nails, m));
+            NailTable removed = layout;
+            setNail(removed, slots[1], Nail{0, layout.slot[slots[1]].x, layout.slot[slots[1]].y});
+            variants.push_back(removed);
+            moves.push_back(TuneMove{{1}, {at(1, 0, 0)}});  // the same reach as the removal
+            NailTable added = layout;
+            setNail(added, freeSlot, Nail{1, fx + kRadius, fy - 2});
+            variants.push_back(added);
+            moves.push_back(TuneMove{{4}, {std::array<int32_t, 2>{fx + kRadius, fy - 2}}});
+
+            PocketSigns signs{1, -1, 1, -1, 1, -1};
+            std::vector<std::vector<uint32_t>> lists;
+            for (const TuneMove& m : moves) lists.push_back(launchesReached(balls, m, 0, set->size()));
+            uint64_t left = 0;
+            for (size_t v = 0; v < variants.size(); ++v) {
+                FlightsRequest every{};
+                every.launches = set;
+                every.layout = variants[v];
+                every.threads = 2;
+                every.keepOutcomes = true;
+                Flights all = flyLaunches(every);
+                VisitChange full{};
+                for (uint64_t i = 0; i < set->size(); ++i) {
+                    for (size_t p = 0; p < kPocketCount; ++p) {
+                        full[p] +=
+                            static_cast<int64_t>(set->weight(i)) * (all.outcomes[i].visits[p] - balls[i].visits[p]);
+                    }
+                    uint32_t mask = 0;
+                    for (int k : moves[v].nails) mask |= uint32_t{1} << k;
+                    if ((balls[i].reach & mask) != 0) continue;
+                    ++left;
+                    ASSERT_EQ(all.outcomes[i].visits, balls[i].visits) << name << " variant " << v << " launch " << i;
+                    ASSERT_EQ(all.outcomes[i].stuck, balls[i].stuck);
+                }
+                std::vector<MoveChange> changes;
+                ASSERT_TRUE(measureMoves(layout, nails, {moves[v]}, {lists[v]}, *set, balls, signs, kStuckFrames, 2,
+                                         nullptr, changes));
+                if (v == 3) continue;  // a removal is no move; its reach is the nail's own
+                EXPECT_EQ(changes[0].visits, full) << name << " variant " << v;
+                EXPECT_FALSE(changes[0].stalls) << name << " variant " << v;
+            }
+            EXPECT_GT(left, 0u) << name;  // the records do leave launches out
         }
-        EXPECT_GT(tried, 0) << name;
-        EXPECT_GT(skipped, 0u) << name;  // the index does leave balls out
     }
+}
+
+// The confirmations' exact set in these tests: two phases of the sweep.
+const LaunchSet& fewPhases() {
+    static const LaunchSet set = completeLaunches(firstLaunchPhase() + 100, firstLaunchPhase() + 101);
+    return set;
 }
 
 TuneRequest splitterRequest(int threads) {
@@ -59,34 +131,64 @@ TuneRequest splitterRequest(int threads) {
     req.balls = 300;
     req.seed = 4;
     req.threads = threads;
+    req.budget = 400000;
+    req.mostBalls = 1200;
+    req.exact = &fewPhases();
     return req;
 }
 
+StatsTotals exactTotals(const NailTable& layout) {
+    FlightsRequest f{};
+    f.launches = &fewPhases();
+    f.layout = layout;
+    f.threads = 2;
+    return flyLaunches(f).tally.totals;
+}
+
 // The splitter sends every ball onto one nail that parts them between two pockets: asked for
-// more of one, the search moves that nail, and the check balls confirm the change.
-TEST(Tune, TheDecidingNailMovesTheShareTheRightWayWithinEveryRule) {
+// more of one, the search moves that nail, the check balls confirm the change, and the exact
+// proof is that of two whole exact runs, as the search's own exact figures are.
+TEST(Tune, TheDecidingNailMovesTheShareTheRightWayAndTheExactProofIsTwoWholeRuns) {
     TuneRequest req = splitterRequest(2);
     TuneSearch s = searchTune(req);
     ASSERT_EQ(s.moves.size(), 1u);
     EXPECT_EQ(s.moves[0].slot, 46);
     EXPECT_GT(s.endDistance, s.startDistance);
     EXPECT_TRUE(movesAllowed(req.layout, s.layout, req.radius));
+    EXPECT_LE(s.exactStuckEnd, s.exactStuckStart);
 
-    TuneProof p = proveTune(req.layout, s.layout, req.target, 2000, checkSeed(req.seed), 2);
+    TuneProof p = proveTune(req.layout, s.layout, req.target, sampledLaunches(2000, checkSeed(req.seed)), 2);
     EXPECT_GT(p.distanceB.value, p.distanceA.value);
     EXPECT_TRUE(p.distanceDiff.significant);
     EXPECT_GT(p.distanceDiff.low, 0.0);
     EXPECT_EQ(p.b.stuck, 0u);
+
+    TuneProof e = proveTune(req.layout, s.layout, req.target, fewPhases(), 2);
+    StatsTotals a = exactTotals(req.layout);
+    StatsTotals b = exactTotals(s.layout);
+    ASSERT_TRUE(e.exact);
+    EXPECT_EQ(e.balls, fewPhases().draws);
+    for (int k = 0; k < kPocketCount; ++k) {
+        EXPECT_EQ(e.a.visits[k], a.visits[k]);
+        EXPECT_EQ(e.b.visits[k], b.visits[k]);
+        EXPECT_EQ(e.diff.pockets[k].sum, static_cast<int64_t>(b.visits[k]) - static_cast<int64_t>(a.visits[k]));
+    }
+    EXPECT_EQ(e.b.stuck, b.stuck);
+    EXPECT_EQ(e.distanceA.value, tuneDistance(req.target, a.visits, a.balls));
+    EXPECT_EQ(e.distanceB.value, tuneDistance(req.target, b.visits, b.balls));
+    EXPECT_EQ(e.distanceB.low, e.distanceB.high);
+    EXPECT_EQ(s.startDistance, e.distanceA.value);
+    EXPECT_EQ(s.endDistance, e.distanceB.value);
 }
 
-// The proof's figures are those of a paired comparison over the check seed, which is not the
-// search's.
-TEST(Tune, TheProofFliesBallsTheSearchNeverSaw) {
+// The sampled proof's figures are those of a paired comparison over the check seed, which is
+// not the search's.
+TEST(Tune, TheSampledProofFliesBallsTheSearchNeverSaw) {
     TuneRequest req = splitterRequest(2);
     TuneSearch s = searchTune(req);
     uint64_t seed = checkSeed(req.seed);
     EXPECT_NE(seed, req.seed);
-    TuneProof p = proveTune(req.layout, s.layout, req.target, 500, seed, 2);
+    TuneProof p = proveTune(req.layout, s.layout, req.target, sampledLaunches(500, seed), 2);
     CompareRun c = runCompare(CompareRequest{req.layout, s.layout, 500, seed, 1, false, nullptr});
     for (int k = 0; k < kPocketCount; ++k) {
         EXPECT_EQ(p.a.visits[k], c.a.totals.visits[k]);
@@ -96,8 +198,7 @@ TEST(Tune, TheProofFliesBallsTheSearchNeverSaw) {
 }
 
 // A share target, one thread against two: the same moves and figures; each result keeps to
-// the radius, the slots and the gaps. (The target is far enough for a move to stand clear of
-// the noise of so few balls.)
+// the radius, the slots and the gaps, and its exact distance is below the start's.
 TEST(Tune, ResultsDoNotDependOnTheThreads) {
     TuneRequest req{};
     req.layout = examples::culledLayout("tests/data/splitter.dat");
@@ -107,11 +208,15 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
     req.balls = 400;
     req.seed = 7;
     req.threads = 1;
+    req.budget = 150000;
+    req.mostBalls = 800;
+    req.exact = &fewPhases();
     TuneSearch one = searchTune(req);
     req.threads = 2;
     TuneSearch two = searchTune(req);
     EXPECT_EQ(one.endDistance, two.endDistance);
     EXPECT_EQ(one.flights, two.flights);
+    EXPECT_EQ(one.stop, two.stop);
     ASSERT_EQ(one.moves.size(), two.moves.size());
     EXPECT_FALSE(one.moves.empty());
     EXPECT_LE(one.moves.size(), 2u);
@@ -120,26 +225,60 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
         EXPECT_EQ(one.moves[i].toX, two.moves[i].toX);
         EXPECT_EQ(one.moves[i].toY, two.moves[i].toY);
     }
-    EXPECT_LE(one.endDistance, one.startDistance);
+    EXPECT_LT(one.endDistance, one.startDistance);
     EXPECT_TRUE(movesAllowed(req.layout, one.layout, req.radius));
 }
 
-// Asked for the shares the start already has (over 100,000 balls), every move's gain is chance:
-// the search keeps the start rather than fit the noise of its own balls.
-TEST(Tune, NoMoveIsTakenForAGainWithinTheNoise) {
+// Asked for the shares the start already has, the search has nothing to do: it stops at once,
+// the target met, long before its budget.
+TEST(Tune, ATargetMetStopsTheSearchBeforeItsBudget) {
+    TuneRequest req = splitterRequest(2);
+    StatsTotals a = exactTotals(req.layout);
+    req.target = TuneTarget{true, {}, 0, false};
+    for (int k = 0; k < kPocketCount; ++k)
+        req.target.share[k] = std::round(10000.0 * share(a.visits[k], a.balls)) / 100.0;
+    req.budget = 100000000;
+    TuneSearch s = searchTune(req);
+    EXPECT_EQ(s.stop, TuneStop::TargetMet);
+    EXPECT_TRUE(s.moves.empty());
+    EXPECT_LT(s.flights, req.budget / 100);
+}
+
+// With no noise margin at all every finalist whose sampled gain is positive goes to the exact
+// confirmation, and those whose gain was the noise of few balls are refused there: no move
+// taken makes the layout worse, exactly.
+TEST(Tune, TheExactConfirmationRefusesAGainThatWasNoise) {
     TuneRequest req{};
     req.layout = examples::culledLayout("layouts/sparse.dat");
-    req.target = TuneTarget{true, {7.6, 11.4, 9.6, 12.0, 8.1, 10.6}, 0, false};  // its shares
+    StatsTotals a{};
+    req.exact = &fewPhases();
+    FlightsRequest f{};
+    f.launches = req.exact;
+    f.layout = req.layout;
+    f.threads = 2;
+    a = flyLaunches(f).tally.totals;
+    req.target = TuneTarget{true, {}, 0, false};
+    // Every pocket a point off, up and down in turn: a ball moved from a pocket to its neighbour
+    // helps or hurts, and with few balls chance makes many moves look helpful.
+    for (int k = 0; k < kPocketCount; ++k)
+        req.target.share[k] = 100.0 * share(a.visits[k], a.balls) + (k % 2 == 0 ? 1.0 : -1.0);
     req.radius = 6;
     req.maxMoves = -1;
-    req.balls = 2000;
+    req.balls = 400;
+    req.mostBalls = 400;
     req.seed = 3;
     req.threads = 2;
+    req.budget = 2000000;
+    req.significance = 0.0;
     TuneSearch s = searchTune(req);
-    EXPECT_TRUE(s.moves.empty());
-    EXPECT_EQ(s.accepted, 0);
-    EXPECT_EQ(s.endDistance, s.startDistance);
+    EXPECT_GT(s.refusedExact, 0) << tuneStopName(s.stop);
+    EXPECT_LE(s.endDistance, s.startDistance);
+    StatsTotals b = exactTotals(s.layout);
+    EXPECT_EQ(s.endDistance, tuneDistance(req.target, b.visits, b.balls));
 }
+
+// What the search keeps of each of its balls, and of each launch of the complete set.
+TEST(Tune, ABallsRecordIsThirtyTwoBytes) { EXPECT_EQ(sizeof(SearchBall), 32u); }
 
 // The rules themselves: a nail beyond the radius, one pushed against a neighbour, a freed slot.
 TEST(Tune, MovesAllowedRefusesBrokenRules) {

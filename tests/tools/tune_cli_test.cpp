@@ -21,9 +21,10 @@ const std::string kSplitter = source("tests/data/splitter.dat");
 TEST(TuneCli, WritesTheMovedLayoutAndItsProof) {
     std::string out = tempPath("tuned.dat");
     std::string png = tempPath("tuned.png");
-    json j = simrun::runJson("tune --layout " + kSplitter +
-                             " --target max:2 --moves 1 --balls 300 --check-balls 2000 --out '" + out + "' --png '" +
-                             png + "' --json");
+    json j = simrun::runJson(
+        "tune --layout " + kSplitter +
+        " --target max:2 --moves 1 --balls 300 --budget 200000 --phases 161..162 --check-balls 2000 --out '" + out +
+        "' --png '" + png + "' --json");
     ASSERT_EQ(j["moves"].size(), 1u);
     EXPECT_EQ(j["moves"][0]["slot"], 46);
     EXPECT_NE(j["check"]["seed"], j["search"]["seed"]);
@@ -48,9 +49,21 @@ TEST(TuneCli, WritesTheMovedLayoutAndItsProof) {
     EXPECT_EQ(differing, 1);
     EXPECT_EQ(simrun::pngSize(png), std::make_pair(640u, 480u));
     Result text = sim("tune --layout " + kSplitter +
-                      " --target max:2 --moves 1 --balls 300 --check-balls 2000 --out '" + out + "'");
+                      " --target max:2 --moves 1 --balls 300 --budget 200000 --phases 161..162 --out '" + out + "'");
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("B - A"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("exact"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("search stopped: "), std::string::npos) << text.out;
+    // The exact proof covers the phases asked for, and its figures are whole draws.
+    json e = simrun::runJson("tune --layout " + kSplitter +
+                             " --target max:2 --moves 1 --balls 300 --budget 200000 --phases 161..162 --out '" + out +
+                             "' --json");
+    EXPECT_EQ(e["check"]["exact"], true);
+    EXPECT_EQ(e["check"]["phases"], json::array({161, 162}));
+    EXPECT_EQ(e["distance_interval"], "exact");
+    EXPECT_EQ(e["distance_b"]["exact"][0], e["distance_b"]["value"]);
+    EXPECT_EQ(e["search"]["end_distance"], e["distance_b"]["value"]);
+    EXPECT_LT(e["check"]["flights"].get<uint64_t>(), 2 * 30000u);
     std::remove(out.c_str());
     std::remove(png.c_str());
 }
@@ -71,6 +84,9 @@ TEST(TuneCli, BadInputExitsTwoNamingIt) {
         {base + " --target max:1 --radius 0", "--radius"},
         {base + " --target max:1 --seed x", "--seed"},
         {base + " --target max:1 --balls 0", "--balls"},
+        {base + " --target max:1 --budget 0", "--budget"},
+        {base + " --target max:1 --time 0", "--time"},
+        {base + " --target max:1 --phases 5..1", "--phases"},
         {"tune --layout /nonexistent/a.dat --target max:1" + out, "--layout"},
         {"tune --layout " + kSplitter + " --target max:1", "--out"},
     });

@@ -1,5 +1,6 @@
-// The tune report: per pocket the start's and the result's shares on the check balls, the
-// target and the paired difference; the distance of each to the target; the moves; the cost.
+// The tune report: per pocket the start's and the result's shares (exact, or on the check
+// balls), the target and the paired difference; the distance of each to the target; the moves;
+// why the search stopped; the cost.
 #include "tools/report/tune_report.h"
 
 #include <cmath>
@@ -28,21 +29,15 @@ std::string distanceText(const DistanceFigure& d) {
 
 std::string moveCell(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
 
-}  // namespace
-
-std::string targetText(const TuneTarget& t) {
-    if (!t.shares) return std::string(t.maximise ? "max:" : "min:") + std::to_string(t.pocket);
-    std::string s;
-    for (int p = 0; p < kPocketCount; ++p) s += (p > 0 ? "," : "") + fmtDouble(t.share[p]);
-    return s;
+std::string targetCell(const TuneTarget& t, int p) {
+    return t.shares ? fmtDouble(t.share[p]) + " %" : (p == t.pocket ? (t.maximise ? "max" : "min") : "");
 }
 
-std::string tuneText(const TuneResult& r) {
+std::string sampledProof(const TuneResult& r) {
     const TuneProof& pf = r.proof;
     const uint64_t n = pf.balls;
-    std::string out = "tune " + r.layoutPath + " -> " + r.outPath + ", target " + targetText(r.target) + "\n";
-    out += "proof on " + groupedCount(static_cast<int64_t>(n)) + " check balls (seed " + std::to_string(pf.seed) +
-           ", never flown by the search), paired\n\n";
+    std::string out = "proof on " + groupedCount(static_cast<int64_t>(n)) + " check balls (seed " +
+                      std::to_string(pf.seed) + ", never flown by the search), paired\n\n";
     TextTable t{{Align::Left, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right},
                 {{"pocket", "A", "B", "B 95 %", "target", "B - A", "95 % interval"}}};
     for (int p = 0; p < kPocketCount; ++p) {
@@ -52,9 +47,7 @@ std::string tuneText(const TuneResult& r) {
         ShareText sb = shareText(share(pf.b.visits[p], n), ib.low, ib.high);
         Difference d = pairedDifference(pf.diff.pockets[p], n);
         ShareText sd = pointsText(d.mean, d.low, d.high);
-        std::string target = r.target.shares ? fmtDouble(r.target.share[p]) + " %"
-                                             : (p == r.target.pocket ? (r.target.maximise ? "max" : "min") : "");
-        t.rows.push_back({std::to_string(p), sa.share, sb.share, sb.interval, target,
+        t.rows.push_back({std::to_string(p), sa.share, sb.share, sb.interval, targetCell(r.target, p),
                           sd.share + (d.significant ? " *" : ""), sd.interval});
     }
     out += tableText(t);
@@ -72,9 +65,70 @@ std::string tuneText(const TuneResult& r) {
         out +=
             "  (normal interval of the per-ball contributions: the distance's linearisation at the measured shares)\n";
     }
+    return out;
+}
+
+std::string exactProof(const TuneResult& r) {
+    const TuneProof& pf = r.proof;
+    const uint64_t n = pf.balls;
+    std::string out = "proof: exact, over every one of the " + groupedCount(static_cast<int64_t>(n)) +
+                      " equally likely draws of a player's launch, each counted once under A and B\n\n";
+    double smallest = 0.0;
+    for (const PairedSum& s : pf.diff.pockets) {
+        double d = std::fabs(exactDifference(s, n).mean);
+        if (d > 0.0 && (smallest == 0.0 || d < smallest)) smallest = d;
+    }
+    const int dec = exactDecimals(smallest);
+    TextTable t{{Align::Left, Align::Right, Align::Right, Align::Right, Align::Right},
+                {{"pocket", "A", "B", "target", "B - A"}}};
+    for (int p = 0; p < kPocketCount; ++p) {
+        Difference d = exactDifference(pf.diff.pockets[p], n);
+        t.rows.push_back({std::to_string(p), percentText(share(pf.a.visits[p], n), dec) + " %",
+                          percentText(share(pf.b.visits[p], n), dec) + " %", targetCell(r.target, p),
+                          exactPointsText(d.mean, dec)});
+    }
+    out += tableText(t);
+    out += "pt: percentage points\n\n";
+    out += std::string(r.target.shares ? "distance to the target (sum of |share - target|, points)"
+                                       : "share of the target pocket (percent)") +
+           ", exact:\n";
+    out += "  A      " + pointsOf(pf.distanceA.value, dec) + "\n";
+    out += "  B      " + pointsOf(pf.distanceB.value, dec) + "\n";
+    out += "  B - A  " + std::string(pf.distanceDiff.mean >= 0 ? "+" : "") + pointsOf(pf.distanceDiff.mean, dec) + "\n";
+    out += "  stuck  A " + groupedCount(static_cast<int64_t>(pf.a.stuck)) + ", B " +
+           groupedCount(static_cast<int64_t>(pf.b.stuck)) + " draws\n";
+    return out;
+}
+
+std::string stopText(const TuneResult& r) {
+    switch (r.search.stop) {
+        case TuneStop::TargetMet: return "the target is met";
+        case TuneStop::NoMove: return "no move within the rules helps";
+        case TuneStop::Budget:
+            return "its budget of " + groupedCount(static_cast<int64_t>(r.budget)) + " flights is spent";
+        case TuneStop::Time:
+            return "its time of " + fmtDouble(r.timeLimit) + " s is spent (the result depends on this machine's speed)";
+        case TuneStop::Cancelled: return "stopped early: the best layout so far";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string targetText(const TuneTarget& t) {
+    if (!t.shares) return std::string(t.maximise ? "max:" : "min:") + std::to_string(t.pocket);
+    std::string s;
+    for (int p = 0; p < kPocketCount; ++p) s += (p > 0 ? "," : "") + fmtDouble(t.share[p]);
+    return s;
+}
+
+std::string tuneText(const TuneResult& r) {
+    const TuneProof& pf = r.proof;
+    std::string out = "tune " + r.layoutPath + " -> " + r.outPath + ", target " + targetText(r.target) + "\n";
+    out += pf.exact ? exactProof(r) : sampledProof(r);
     out += "\n";
     if (r.search.moves.empty()) {
-        out += "moves: none (no tried move improved on the start by more than the noise)\n";
+        out += "moves: none\n";
     } else {
         TextTable m{{Align::Right, Align::Right, Align::Right}, {{"slot", "from", "to"}}};
         for (const NailMove& mv : r.search.moves) {
@@ -82,12 +136,18 @@ std::string tuneText(const TuneResult& r) {
         }
         out += "moves (" + std::to_string(r.search.moves.size()) + " nails):\n" + tableText(m);
     }
-    out += "\nsearch: " + groupedCount(static_cast<int64_t>(r.searchBalls)) + " balls (seed " +
-           std::to_string(r.searchSeed) + "), distance " + pointsOf(r.search.startDistance, 2) + " -> " +
-           pointsOf(r.search.endDistance, 2) + ", " + std::to_string(r.search.accepted) + " moves accepted, " +
-           groupedCount(static_cast<int64_t>(r.search.flights)) + " flights, " + secondsText(r.search.seconds) +
-           (r.search.cancelled ? " (stopped early: the best layout so far)" : "") + "\n";
-    out += "proof: " + groupedCount(static_cast<int64_t>(2 * n)) + " flights, " + secondsText(pf.seconds) + "\n";
+    const TuneSearch& s = r.search;
+    out += "\nsearch stopped: " + stopText(r) + "\n";
+    out += "search: " + groupedCount(static_cast<int64_t>(r.searchBalls)) + " balls" +
+           (s.balls != r.searchBalls ? " grown to " + groupedCount(static_cast<int64_t>(s.balls)) : std::string()) +
+           " (seed " + std::to_string(r.searchSeed) + "), exact distance " + pointsOf(s.startDistance, 2) + " -> " +
+           pointsOf(s.endDistance, 2) + ", " + std::to_string(s.accepted) + " moves accepted (" +
+           std::to_string(s.acceptedGroups) + " of pairs), " + std::to_string(s.refusedExact) +
+           " refused by their exact gain, " + groupedCount(static_cast<int64_t>(s.flights)) + " flights, " +
+           secondsText(s.seconds) + "\n";
+    out += "  of them on the complete set (its first flight and the confirmations): " +
+           groupedCount(static_cast<int64_t>(s.confirmFlights)) + " flights, " + secondsText(s.confirmSeconds) + "\n";
+    out += "proof: " + groupedCount(static_cast<int64_t>(pf.flights)) + " flights, " + secondsText(pf.seconds) + "\n";
     return out;
 }
 
@@ -95,6 +155,7 @@ nlohmann::ordered_json tuneJson(const TuneResult& r) {
     using J = nlohmann::ordered_json;
     const TuneProof& pf = r.proof;
     const uint64_t n = pf.balls;
+    const bool exact = pf.exact;
     J target = r.target.shares ? J{{"kind", "shares"}, {"shares", J::array()}}
                                : J{{"kind", r.target.maximise ? "max" : "min"}, {"pocket", r.target.pocket}};
     if (r.target.shares) {
@@ -103,47 +164,66 @@ nlohmann::ordered_json tuneJson(const TuneResult& r) {
     J pockets = J::array();
     for (int p = 0; p < kPocketCount; ++p) {
         J e{{"pocket", p}};
-        e.update(pocketJson(pf.a.visits[p], pf.a.visitSquares[p], n));
-        e.update(pocketJson(pf.b.visits[p], pf.b.visitSquares[p], n, "_b"));
+        e.update(pocketJson(pf.a.visits[p], pf.a.visitSquares[p], n, "", exact));
+        e.update(pocketJson(pf.b.visits[p], pf.b.visitSquares[p], n, "_b", exact));
         if (r.target.shares) e["target"] = r.target.share[p];
-        e.update(differenceJson(pairedDifference(pf.diff.pockets[p], n)));
+        e.update(differenceJson(differenceOf(pf.diff.pockets[p], n, exact), exact));
         pockets.push_back(e);
     }
-    auto figure = [](const DistanceFigure& d) { return J{{"value", d.value}, {"ci95", J::array({d.low, d.high})}}; };
+    auto figure = [exact](const DistanceFigure& d) {
+        return J{{"value", d.value}, {exact ? "exact" : "ci95", J::array({d.low, d.high})}};
+    };
     J moves = J::array();
     for (const NailMove& m : r.search.moves) {
         moves.push_back(J{{"slot", m.slot}, {"from", J::array({m.fromX, m.fromY})}, {"to", J::array({m.toX, m.toY})}});
     }
+    const TuneSearch& s = r.search;
+    J check{{"exact", exact},
+            {"balls", n},
+            {"seed", exact ? J(nullptr) : J(pf.seed)},
+            {"flights", pf.flights},
+            {"seconds", pf.seconds}};
+    if (exact) check["phases"] = J::array({pf.firstPhase, pf.lastPhase});
     return J{{"layout", r.layoutPath},
              {"out", r.outPath},
              {"target", target},
              {"distance", r.target.shares ? "sum_abs_points" : "share_percent"},
-             {"distance_interval", r.target.shares ? "delta_normal" : "share"},
+             {"distance_interval", exact ? "exact" : (r.target.shares ? "delta_normal" : "share")},
              {"radius", r.radius},
              {"moves_limit", r.maxMoves < 0 ? J(nullptr) : J(r.maxMoves)},
              {"search",
               {{"balls", r.searchBalls},
+               {"balls_end", s.balls},
                {"seed", r.searchSeed},
-               {"start_distance", r.search.startDistance},
-               {"end_distance", r.search.endDistance},
-               {"accepted", r.search.accepted},
-               {"rejected_stuck", r.search.rejectedStuck},
-               {"flights", r.search.flights},
-               {"seconds", r.search.seconds},
-               {"cancelled", r.search.cancelled}}},
-             {"check", {{"balls", n}, {"seed", pf.seed}, {"flights", 2 * n}, {"seconds", pf.seconds}}},
+               {"budget", r.budget},
+               {"time_limit", r.timeLimit > 0.0 ? J(r.timeLimit) : J(nullptr)},
+               {"stop", tuneStopName(s.stop)},
+               {"start_distance", s.startDistance},
+               {"end_distance", s.endDistance},
+               {"accepted", s.accepted},
+               {"accepted_pairs", s.acceptedGroups},
+               {"rejected_stuck", s.rejectedStuck},
+               {"refused_exact", s.refusedExact},
+               {"stuck_draws_start", s.exactStuckStart},
+               {"stuck_draws_end", s.exactStuckEnd},
+               {"flights", s.flights},
+               {"confirm_flights", s.confirmFlights},
+               {"seconds", s.seconds},
+               {"confirm_seconds", s.confirmSeconds},
+               {"cancelled", s.cancelled}}},
+             {"check", check},
              {"pockets", pockets},
              {"no_pocket", pf.a.noPocket},
              {"no_pocket_b", pf.b.noPocket},
-             {"no_pocket_diff", differenceJson(pairedDifference(pf.diff.noPocket, n))},
+             {"no_pocket_diff", differenceJson(differenceOf(pf.diff.noPocket, n, exact), exact)},
              {"stuck", pf.a.stuck},
              {"stuck_b", pf.b.stuck},
              {"distance_a", figure(pf.distanceA)},
              {"distance_b", figure(pf.distanceB)},
-             {"distance_diff", differenceJson(pf.distanceDiff)},
+             {"distance_diff", differenceJson(pf.distanceDiff, exact)},
              {"moves", moves},
-             {"flights", r.search.flights + 2 * n},
-             {"seconds", r.search.seconds + pf.seconds}};
+             {"flights", s.flights + pf.flights},
+             {"seconds", s.seconds + pf.seconds}};
 }
 
 }  // namespace pel

@@ -17,6 +17,8 @@ struct TuneResult {
     int maxMoves;  // negative: no limit
     uint64_t searchSeed;
     uint64_t searchBalls;
+    uint64_t budget;
+    double timeLimit;  // 0: none
     TuneSearch search;
     TuneProof proof;
 };
