@@ -9,14 +9,14 @@
 
 namespace pel {
 
-bool startGame(Game& game, Kit& kit, const NailTable* layout) {
+bool startGame(Game& game, Kit& kit, const NailTable* layout, const char* layoutFile) {
     game = Game{};
     kit.waitMs(10);
     if (layout != nullptr) {
         game.nails = *layout;
         touchNails(game.nails);
     } else {
-        loadNails(game.nails);
+        loadNails(game.nails, layoutFile);
     }
     game.walls = startWalls();
     game.ballImage = kit.canvas().loadImage("Graph/function/ball.png");
@@ -90,7 +90,7 @@ FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const
     // save-or-present: the frame of an Escape is drawn but never shown
     if (game.input.keys.count[kKeyEscape] == 1) {
         if (!driver.saves) return {FrameEnd::Escape, false, {}};
-        SaveResult saved = saveNails(game.nails);
+        SaveResult saved = saveNails(game.nails, driver.layoutFile);
         return {FrameEnd::Escape, saved.ok, saved.error};
     }
     if (kit.present() != 0) return {FrameEnd::Failed, false, {}};

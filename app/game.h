@@ -6,6 +6,7 @@
 
 #include "app/input.h"
 #include "board/editor.h"
+#include "board/layout_file.h"
 #include "board/nails.h"
 #include "board/placement.h"
 #include "core/input.h"
@@ -48,10 +49,10 @@ struct FrameResult {
     std::string error;  // Escape only: why the save failed
 };
 
-// Start-up after the kit is up: the layout from the working directory (or the given one, as a
-// recorded session started with), the walls, the sprites, the shooter, the pockets and their
-// font, then one present. false when that present failed.
-bool startGame(Game& game, Kit& kit, const NailTable* layout = nullptr);
+// Start-up after the kit is up: the layout read from layoutFile (or the given one, as a recorded
+// session started with), the walls, the sprites, the shooter, the pockets and their font, then
+// one present. false when that present failed.
+bool startGame(Game& game, Kit& kit, const NailTable* layout = nullptr, const char* layoutFile = kLayoutFile);
 
 // The same tables without a kit, for headless runs that draw nothing: the given layout, culled
 // as the first frame would cull it, the walls, the shooter at its start, the pockets; no images
@@ -80,10 +81,11 @@ public:
 // the record, what is drawn with the board, and whether Escape saves. The defaults are the game's
 // own frame.
 struct FrameDriver {
-    InputSource* input = nullptr;       // nullptr: the kit's devices
-    InputJournal* journal = nullptr;    // given the frame's record once it is sampled
-    FrameAddition* addition = nullptr;  // drawn under and over the board
-    bool saves = true;                  // false: Escape ends the frame unsaved (a playback shows, never writes)
+    InputSource* input = nullptr;          // nullptr: the kit's devices
+    InputJournal* journal = nullptr;       // given the frame's record once it is sampled
+    FrameAddition* addition = nullptr;     // drawn under and over the board
+    bool saves = true;                     // false: Escape ends the frame unsaved (a playback shows, never writes)
+    const char* layoutFile = kLayoutFile;  // where Escape saves
 };
 
 // One pass of the frame loop: pump, clear, sample, simulate, draw (with the addition, when
