@@ -39,15 +39,7 @@ void markFrame(CellMask& cells, const Ball& b, const WallTable& walls) {
         cells.fill(~uint64_t{0});
         return;
     }
-    double speed = std::fabs(b.vx) + std::fabs(b.vy) + 100.0 * kGravity + 0.1;
-    double reach = 3.0 * speed + 1.0;
-    for (const Wall& w : walls.wall) {
-        double near = w.halfWidth + kBallRadius + reach;
-        if (std::fabs(b.x - w.x) <= near && b.y >= w.top - reach && b.y <= w.bottom + reach) {
-            reach += 2.0 * kBallRadius + 1.0;
-            break;
-        }
-    }
+    const double reach = frameReach(b, walls);
     markBox(cells, b.x - reach, b.y - reach, b.x + reach, b.y + reach);
 }
 

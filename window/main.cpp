@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     if (options.live != pel::LiveMode::Off) {
         const bool heat = options.live == pel::LiveMode::Heat;
         pel::LiveSettings settings{options.liveBalls, pel::kLiveThreads, heat};
+        settings.exact = true;
         livePhases(settings);
         worker = std::make_unique<pel::LiveWorker>(settings);
         view = std::make_unique<pel::LiveView>(*worker, liveReport());
