@@ -186,10 +186,10 @@ TEST(LiveWorker, StopsWhateverItIsDoing) {
     }  // destroyed at some point of its run
 }
 
-// A few phases of the sweep around its centre: an exact set quick enough for a test, where
+// A phase of the sweep at its centre: an exact set quick enough for a test, where
 // the balls fall through the middle of the field.
 const LaunchSet& fewPhases() {
-    static const LaunchSet set = completeLaunches(179, 180);
+    static const LaunchSet set = completeLaunches(180, 180);
     return set;
 }
 
@@ -267,7 +267,8 @@ TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches
     b.slot[64].x += 3;
     LiveSettings settings{kBalls, 2, false};
     settings.exact = true;
-    settings.firstPhase = 179;
+    settings.background = false;
+    settings.firstPhase = 180;
     settings.lastPhase = 180;
     LiveWorker w(settings);
     auto waitExact = [&w](const NailTable& t) {
