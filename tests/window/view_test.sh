@@ -83,8 +83,9 @@ shot layout
 [ "$(ask lit "$WORK/layout.rgb" 96 96 105 105 1)" -gt 10 ] || fail "the nail of boards/a.dat is not drawn"
 [ "$(ask lit "$WORK/layout.rgb" 496 296 505 305 1)" -eq 0 ] || fail "the nail of nailData.dat is drawn"
 pel_escape
-grep -q $'^1,100,100\r$' boards/a.dat && grep -q $'^1,200,150\r$' boards/a.dat ||
+if ! grep -q $'^1,100,100\r$' boards/a.dat || ! grep -q $'^1,200,150\r$' boards/a.dat; then
     fail "boards/a.dat does not hold its nail and the new one: $(head -3 boards/a.dat)"
+fi
 cmp -s nailData.dat "$WORK/nailData.before" || fail "nailData.dat was written"
 step "--layout boards/a.dat plays and saves that board, nailData.dat untouched"
 
