@@ -149,7 +149,7 @@ const LaunchSet& givenOrSampled(const LaunchSet* given, uint64_t balls, uint64_t
     return storage;
 }
 
-LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
+LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::atomic<bool>* cancel) {
     // Each phase's draws first gathered among themselves, on whichever thread is free: far
     // fewer distinct launches than sequences. Then the phases are merged in their order, so the
     // set's order never depends on the threads.
@@ -163,8 +163,8 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
     struct Worker {
         std::unique_ptr<KeyTable> local = std::make_unique<KeyTable>(size_t{1} << 14);
     };
-    runWorkers<Worker>(
-        BlockPlan{phases, 1, allCores(), nullptr}, [] { return Worker{}; },
+    const auto built = runWorkers<Worker>(
+        BlockPlan{phases, 1, allCores(), cancel}, [] { return Worker{}; },
         [&](Worker& w, uint64_t first, uint64_t last) {
             for (uint64_t k = first; k < last; ++k) {
                 const auto phase = static_cast<int32_t>(firstPhase + static_cast<int32_t>(k));
@@ -192,6 +192,7 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
     set.complete = true;
     set.firstPhase = firstPhase;
     set.lastPhase = lastPhase;
+    if (built.ran.cancelled) return set;
     KeyTable all(size_t{1} << 16);
     const uint64_t outcomes = byPhase.empty() ? 0 : byPhase.front().outcomes;
     for (Phase& p : byPhase) {

@@ -9,14 +9,14 @@
 
 namespace pel {
 
-bool startGame(Game& game, Kit& kit, const NailTable* layout) {
+bool startGame(Game& game, Kit& kit, const NailTable* layout, const char* layoutFile) {
     game = Game{};
     kit.waitMs(10);
     if (layout != nullptr) {
         game.nails = *layout;
         touchNails(game.nails);
     } else {
-        loadNails(game.nails);
+        loadNails(game.nails, layoutFile);
     }
     game.walls = startWalls();
     game.ballImage = kit.canvas().loadImage("Graph/function/ball.png");
@@ -90,7 +90,7 @@ namespace {
 FrameResult endUnsaved(FrameEnd end, const Game& game, const FrameDriver& driver) {
     FrameResult r{end, false, {}};
     if (driver.edit == nullptr || !driver.saves || !unsavedEdits(*driver.edit, game.nails)) return r;
-    SaveResult kept = saveNails(game.nails, unsavedPath(driver.layout).c_str());
+    SaveResult kept = saveNails(game.nails, unsavedPath(driver.layoutFile).c_str());
     if (!kept.ok) r.error = kept.error;
     return r;
 }
@@ -113,7 +113,7 @@ FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const
     if (driver.edit != nullptr && driver.edit->saveAsked) {
         driver.edit->saveAsked = false;
         if (driver.saves && game.input.keys.count[kKeyEscape] != 1) {
-            SaveResult saved = saveNails(game.nails, driver.layout);
+            SaveResult saved = saveNails(game.nails, driver.layoutFile);
             if (saved.ok) {
                 markSaved(*driver.edit, game.nails);
             } else {
@@ -129,7 +129,7 @@ FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const
     // save-or-present: the frame of an Escape is drawn but never shown
     if (game.input.keys.count[kKeyEscape] == 1) {
         if (!driver.saves) return {FrameEnd::Escape, false, {}};
-        SaveResult saved = saveNails(game.nails, driver.layout);
+        SaveResult saved = saveNails(game.nails, driver.layoutFile);
         if (saved.ok && driver.edit != nullptr) markSaved(*driver.edit, game.nails);
         return {FrameEnd::Escape, saved.ok, saved.error};
     }

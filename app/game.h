@@ -50,10 +50,10 @@ struct FrameResult {
     std::string error;  // why a save failed: Escape's, Ctrl+S's (the game goes on), or a close's unsaved edits
 };
 
-// Start-up after the kit is up: the layout from the working directory (or the given one, as a
-// recorded session started with), the walls, the sprites, the shooter, the pockets and their
-// font, then one present. false when that present failed.
-bool startGame(Game& game, Kit& kit, const NailTable* layout = nullptr);
+// Start-up after the kit is up: the layout read from layoutFile (or the given one, as a recorded
+// session started with), the walls, the sprites, the shooter, the pockets and their font, then
+// one present. false when that present failed.
+bool startGame(Game& game, Kit& kit, const NailTable* layout = nullptr, const char* layoutFile = kLayoutFile);
 
 // The same tables without a kit, for headless runs that draw nothing: the given layout, culled
 // as the first frame would cull it, the walls, the shooter at its start, the pockets; no images
@@ -87,12 +87,12 @@ public:
 // the record, what is drawn with the board, and whether Escape saves. The defaults are the game's
 // own frame.
 struct FrameDriver {
-    InputSource* input = nullptr;       // nullptr: the kit's devices
-    InputJournal* journal = nullptr;    // given the frame's record once it is sampled
-    FrameAddition* addition = nullptr;  // drawn under and over the board
-    bool saves = true;                  // false: Escape ends the frame unsaved (a playback shows, never writes)
-    EditSession* edit = nullptr;        // pelmora --edit: undo, move, nudge, mirror, Ctrl+S
-    const char* layout = kLayoutFile;   // where the layout is saved
+    InputSource* input = nullptr;          // nullptr: the kit's devices
+    InputJournal* journal = nullptr;       // given the frame's record once it is sampled
+    FrameAddition* addition = nullptr;     // drawn under and over the board
+    bool saves = true;                     // false: Escape ends the frame unsaved (a playback shows, never writes)
+    EditSession* edit = nullptr;           // pelmora --edit: undo, move, nudge, mirror, Ctrl+S
+    const char* layoutFile = kLayoutFile;  // where the layout is saved
 };
 
 // One pass of the frame loop: pump, clear, sample, simulate, draw (with the addition, when

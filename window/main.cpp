@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/launch_set.h"
 #include "app/game.h"
 #include "app/journal.h"
 #include "app/options.h"
@@ -33,6 +34,20 @@ std::FILE* liveReport() {
     return v != nullptr && *v != '\0' ? stdout : nullptr;
 }
 
+// The part of the sweep that the exact live figures cover, when the environment narrows it
+// (PELMORA_LIVE_PHASES=A..B, as pelmora-sim's --phases: quick exact figures for tests); all of
+// it otherwise, or when the value is no such range.
+void livePhases(pel::LiveSettings& settings) {
+    const char* v = std::getenv("PELMORA_LIVE_PHASES");
+    int first = 0;
+    int last = 0;
+    char end = 0;
+    if (v == nullptr || std::sscanf(v, "%d..%d%c", &first, &last, &end) != 2) return;
+    if (first < pel::firstLaunchPhase() || last > pel::lastLaunchPhase() || first > last) return;
+    settings.firstPhase = first;
+    settings.lastPhase = last;
+}
+
 // The intervals between frames, summed up on stderr at the end, when the environment asks.
 bool timingFrames() {
     const char* v = std::getenv("PELMORA_FRAME_TIMES");
@@ -48,6 +63,15 @@ std::string lastFramePath() {
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::absolute(v, ec);
     return ec ? std::string(v) : p.string();
+}
+
+// The layout file the game reads and saves: nailData.dat where it plays, or the --layout FILE,
+// taken from where the program was started.
+std::string layoutPath(const std::string& given) {
+    if (given.empty()) return pel::kLayoutFile;
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(given, ec);
+    return ec ? given : p.string();
 }
 
 // The same limit as pelmora-sim's replay: over an hour of play.
@@ -105,6 +129,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string lastFrame = lastFramePath();
+    const std::string layoutFile = layoutPath(options.layout);
     if (options.userFolder && !pel::enterUserFolder(why)) {
         std::fprintf(stderr, "pelmora: %s\n", why.c_str());
         return 1;
@@ -117,12 +142,16 @@ int main(int argc, char** argv) {
     pel::Rng rng(seed);
     pel::ScriptedRandom playedRng;
     pel::ScriptPlayer player(recording, playedRng);
-    if (!kit.open("PELMORA", why)) {
+    if (!kit.open("PELMORA", why, options.scale)) {
         std::fprintf(stderr, "pelmora: cannot open the window: %s\n", why.c_str());
         return 1;
     }
+    if (options.scale > kit.scale()) {
+        std::fprintf(stderr, "pelmora: --scale %d: the window does not fit the screen; it is %d times the board\n",
+                     options.scale, kit.scale());
+    }
     if (!lastFrame.empty()) kit.keepFrames();
-    const bool started = pel::startGame(game, kit, playing ? player.layout() : nullptr);
+    const bool started = pel::startGame(game, kit, playing ? player.layout() : nullptr, layoutFile.c_str());
     if (!options.record.empty()) {
         if (options.edit) recorder.editing();
         recorder.layout(game.nails);
@@ -132,6 +161,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     pel::FrameDriver driver;
+    driver.layoutFile = layoutFile.c_str();
     if (playing) {
         driver.input = &player;
         driver.saves = false;
@@ -149,7 +179,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<pel::LiveView> view;
     if (options.live != pel::LiveMode::Off) {
         const bool heat = options.live == pel::LiveMode::Heat;
-        worker = std::make_unique<pel::LiveWorker>(pel::LiveSettings{options.liveBalls, pel::kLiveThreads, heat});
+        pel::LiveSettings settings{options.liveBalls, pel::kLiveThreads, heat};
+        settings.exact = true;
+        livePhases(settings);
+        worker = std::make_unique<pel::LiveWorker>(settings);
         view = std::make_unique<pel::LiveView>(*worker, liveReport());
         view->start(kit.canvas(), heat);
         driver.addition = view.get();

@@ -61,6 +61,15 @@ TEST(WindowProgramOptions, EachArgumentAsksForOneThing) {
         {{"--record"}, Launch::Misused, false, "--record: expected the file of the recording"},
         {{"--play", ""}, Launch::Misused, false, "--play: expected the file of the recording"},
         {{"--record", "a.txt", "--play", "b.txt"}, Launch::Misused, false, "--record and --play: one or the other"},
+        {{"--layout", "b.dat", "--user-dir"}, Launch::Play, true, ""},
+        {{"--layout"}, Launch::Misused, false, "--layout: expected the layout file"},
+        {{"--layout", ""}, Launch::Misused, false, "--layout: expected the layout file"},
+        {{"--scale", "4"}, Launch::Play, false, ""},
+        {{"--scale"}, Launch::Misused, false, "--scale: expected 1 to 4 or auto, got ''"},
+        {{"--scale", "0"}, Launch::Misused, false, "got '0'"},
+        {{"--scale", "5"}, Launch::Misused, false, "got '5'"},
+        {{"--scale", "22"}, Launch::Misused, false, "got '22'"},
+        {{"--scale", "Auto"}, Launch::Misused, false, "got 'Auto'"},
     };
     for (const Case& c : cases) {
         const Options o = parse(c.args);
@@ -98,6 +107,28 @@ TEST(WindowProgramOptions, EditIsOffUnlessAskedForAndCombinesWithTheOthers) {
     EXPECT_EQ(o.launch, Launch::Play) << o.error;
     EXPECT_TRUE(o.edit);
     EXPECT_EQ(o.live, LiveMode::Figures);
+}
+
+TEST(WindowProgramOptions, LayoutAndScaleAreKeptAsGiven) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string layout;
+        int scale;
+    };
+    const Case cases[] = {
+        {{}, "", 1},
+        {{"--layout", "boards/a.dat"}, "boards/a.dat", 1},
+        {{"--scale", "1"}, "", 1},
+        {{"--scale", "3", "--layout", "/tmp/x.dat", "--live"}, "/tmp/x.dat", 3},
+        {{"--scale", "auto"}, "", kScaleAuto},
+        {{"--scale", "2", "--scale", "auto"}, "", kScaleAuto},
+    };
+    for (const Case& c : cases) {
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.launch, Launch::Play) << o.error;
+        EXPECT_EQ(o.layout, c.layout);
+        EXPECT_EQ(o.scale, c.scale);
+    }
 }
 
 TEST(WindowProgramOptions, HelpAndVersionNameTheProgram) {
