@@ -74,9 +74,6 @@ std::vector<Finding> tableFindings(const NailTable& raw) {
         }
         if (f.slots.size() > 1) out.push_back(f);
     }
-    // On-board coordinates are at most 640 apart, so the squared distance is an exact integer;
-    // 45.3^2 = 2052.09 lies between two integers, so < and <= agree.
-    const double gap2 = kPassGap * kPassGap;
     std::vector<Finding::Pair> pairs;
     int group[kNailSlots];
     for (int i = 0; i < kNailSlots; ++i) group[i] = i;
@@ -90,11 +87,8 @@ std::vector<Finding> tableFindings(const NailTable& raw) {
         for (int j = i + 1; j < kNailSlots; ++j) {
             const Nail& m = culled.slot[j];
             if (m.active != 1 || (m.x == n.x && m.y == n.y)) continue;
-            int64_t dx = int64_t{m.x} - n.x;
-            int64_t dy = int64_t{m.y} - n.y;
-            int64_t d2 = dx * dx + dy * dy;
-            if (static_cast<double>(d2) < gap2) {
-                pairs.push_back(Finding::Pair{i, j, std::sqrt(static_cast<double>(d2))});
+            if (!ballPassesBetween(n, m)) {
+                pairs.push_back(Finding::Pair{i, j, std::sqrt(nailDistanceSquared(n, m))});
                 group[root(j)] = root(i);
             }
         }

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "analysis/stats.h"
+#include "sim/nail_gap.h"
 
 namespace pel {
 
-// Centres closer than this cannot let the ball through between them: the ball's centre would
-// touch one of the two anywhere on the line that joins them.
-inline constexpr double kPassGap = 2.0 * kNailContact;
 // A stuck ball is shown with the nails within this distance of where it was held.
 inline constexpr double kStuckNear = kNailContact + 3.0;
 inline constexpr int64_t kCheckFrames = 10000;

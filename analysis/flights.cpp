@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "analysis/phases.h"
@@ -43,6 +45,60 @@ SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout) {
     return bits;
 }
 
+// Every substep moves the ball by at most its speed / 100 and a bounce puts it back by no more
+// than about that again, gravity adds at most 100 substeps' worth of speed, and a wall's face can
+// set it across by up to two ball radii when it comes down onto the wall. The bound is generous
+// on purpose: a box too large costs a flight, one too small a wrong figure.
+double frameReach(const Ball& b, const WallTable& walls) {
+    double speed = std::fabs(b.vx) + std::fabs(b.vy) + 100.0 * kGravity + 0.1;
+    double reach = 3.0 * speed + 1.0;
+    for (const Wall& w : walls.wall) {
+        double near = w.halfWidth + kBallRadius + reach;
+        if (std::fabs(b.x - w.x) <= near && b.y >= w.top - reach && b.y <= w.bottom + reach) {
+            reach += 2.0 * kBallRadius + 1.0;
+            break;
+        }
+    }
+    return reach;
+}
+
+namespace {
+
+int reachCell(double v, int count) {
+    const double c = std::floor((v - kReachOrigin) / kReachCell);
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(count - 1)));
+}
+
+// The cells of the box, clamped to the grid; calls f(word, bits) for each cell.
+template <typename F>
+void eachCell(double left, double top, double right, double bottom, F f) {
+    for (int r = reachCell(top, kReachRows); r <= reachCell(bottom, kReachRows); ++r) {
+        for (int c = reachCell(left, kReachColumns); c <= reachCell(right, kReachColumns); ++c) {
+            const int i = r * kReachColumns + c;
+            f(static_cast<size_t>(i / 64), uint64_t{1} << (i % 64));
+        }
+    }
+}
+
+}  // namespace
+
+void markReach(ReachCells& r, const Ball& b, const WallTable& walls) {
+    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.vx) || !std::isfinite(b.vy)) {
+        r.fill(~uint64_t{0});
+        return;
+    }
+    const double reach = frameReach(b, walls);
+    eachCell(b.x - reach, b.y - reach, b.x + reach, b.y + reach, [&r](size_t w, uint64_t bit) { r[w] |= bit; });
+}
+
+bool mayReach(const ReachCells& r, const Place& p) {
+    const double contact = kNailContact + 1.0;
+    bool met = false;
+    eachCell(p.x - contact, p.y - contact, p.x + contact, p.y + contact,
+             [&](size_t w, uint64_t bit) { met = met || (r[w] & bit) != 0; });
+    return met;
+}
+
 namespace {
 
 // What the other ranks flew, brought to this one: whole-number sums added, stuck balls put
@@ -64,6 +120,7 @@ void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<Blo
         if (req.keepOutcomes) putPlain(bytes, run.outcomes.data() + s.first, n);
         if (req.keepBounces) putPlain(bytes, run.bounced.data() + s.first, n);
         if (req.keepLaunched) putPlain(bytes, run.launched.data() + s.first, n);
+        if (req.keepReach) putPlain(bytes, run.reach.data() + s.first, n);
     }
     if (req.keepStatesFor != nullptr) {
         std::vector<uint64_t> at;
@@ -99,6 +156,7 @@ void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<Blo
             if (req.keepOutcomes) in.take(run.outcomes.data() + s.first, n);
             if (req.keepBounces) in.take(run.bounced.data() + s.first, n);
             if (req.keepLaunched) in.take(run.launched.data() + s.first, n);
+            if (req.keepReach) in.take(run.reach.data() + s.first, n);
         }
         if (req.keepStatesFor != nullptr) {
             std::vector<uint64_t> at;
@@ -147,6 +205,19 @@ void keepHook(void* context, const Game& game) {
     ++k.frame;
 }
 
+// What a flight notes frame by frame: the state keeper's watch, its reach, or both.
+struct FrameNotes {
+    StateKeeper* keeper = nullptr;
+    bool reaching = false;
+    ReachCells reach{};
+};
+
+void notesHook(void* context, const Game& game) {
+    auto& n = *static_cast<FrameNotes*>(context);
+    if (n.keeper != nullptr) keepHook(n.keeper, game);
+    if (n.reaching) markReach(n.reach, game.ball, game.walls);
+}
+
 }  // namespace
 
 Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
@@ -159,6 +230,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     if (req.keepOutcomes) run.outcomes.resize(count);
     if (req.keepBounces) run.bounced.resize(count);
     if (req.keepLaunched) run.launched.resize(count);
+    if (req.keepReach) run.reach.resize(count);
 
     struct Worker {
         Flyer flyer;
@@ -167,6 +239,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         std::unique_ptr<BounceLog> log;
         std::unique_ptr<WatchList> watch;
         std::unique_ptr<StateKeeper> keeper;
+        std::unique_ptr<FrameNotes> notes;
         std::vector<uint64_t> statesAt;
         std::vector<FlightState> states;
         std::vector<BlockSpan> flown;  // the launch positions this worker flew
@@ -174,9 +247,16 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     };
     const std::vector<Place>& watched = req.keepStatesFor != nullptr ? req.keepStatesFor->added : req.watch;
     auto make = [&] {
-        Worker w{
-            Flyer{}, newTally(req.heat), std::vector<StatsTotals>(bins, StatsTotals{}), nullptr, nullptr, nullptr, {},
-            {}, {}};
+        Worker w{Flyer{},
+                 newTally(req.heat),
+                 std::vector<StatsTotals>(bins, StatsTotals{}),
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 {},
+                 {},
+                 {}};
         if (req.keepBounces || req.keepStatesFor != nullptr) {
             w.log = std::make_unique<BounceLog>();
             w.flyer.bounces = w.log.get();
@@ -200,6 +280,11 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             w.flyer.frameHook = keepHook;
             w.flyer.frameContext = w.keeper.get();
         }
+        if (req.keepReach) {
+            w.notes = std::make_unique<FrameNotes>(FrameNotes{w.keeper.get(), true, {}});
+            w.flyer.frameHook = notesHook;
+            w.flyer.frameContext = w.notes.get();
+        }
         if (req.cancelInFlight) w.flyer.cancel = req.cancel;
         return w;
     };
@@ -209,6 +294,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         for (uint64_t k = first; k < last; ++k) {
             const uint64_t i = launchAt(req, k);
             if (w.keeper) w.keeper->start();
+            if (w.notes) w.notes->reach = ReachCells{};
             const FlightState* from = req.from != nullptr ? (*req.from)[k] : nullptr;
             BallOutcome b = flyInto(w.tally, w.flyer, req.layout, set, i, req.frameCap, from);
             if (w.keeper && w.keeper->look()) {
@@ -219,6 +305,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b, w.watch ? w.watch->near : 0);
             if (req.keepBounces) run.bounced[k] = bouncedSlots(*w.log, culled);
             if (req.keepLaunched) run.launched[k] = Launched{b.launchX, b.launchVx, b.launchVy};
+            if (req.keepReach) run.reach[k] = w.notes->reach;
         }
         if (req.done != nullptr) req.done->fetch_add(last - first);
         w.flown.push_back(BlockSpan{first, last});

@@ -61,6 +61,26 @@ struct LayoutChange {
     SlotBits removed;
     std::vector<Place> added;
 };
+// Where a flight may have been tested against a nail, coarsely and kept small (it is kept for
+// every launch of a complete set): the cells of a grid of 32 px that the boxes round every
+// stepped frame's start covered, each box as far as the ball can get within its frame. A place
+// whose contact box meets none of them was never within contact of the ball, so a nail taken
+// away or put there cannot change the flight. The grid covers the board and a margin round it;
+// a box beyond it marks the cells at its edge.
+inline constexpr int kReachCell = 32;
+inline constexpr int kReachOrigin = -32;  // px: the grid's left and top edges
+inline constexpr int kReachColumns = 22;
+inline constexpr int kReachRows = 17;
+using ReachCells = std::array<uint64_t, (kReachColumns * kReachRows + 63) / 64>;
+
+// How far from where it starts a frame the ball can get within the frame (the cells of the tune
+// search and the reach cells both mark boxes of this half-width).
+double frameReach(const Ball& ball, const WallTable& walls);
+// The frame's box added to reach.
+void markReach(ReachCells& reach, const Ball& ball, const WallTable& walls);
+// Whether a flight with this reach may have been within contact distance of a nail at place.
+bool mayReach(const ReachCells& reach, const Place& place);
+
 struct FlightsRequest {
     const LaunchSet* launches;
     NailTable layout;  // as read; each game culls it as its first frame would
@@ -72,6 +92,7 @@ struct FlightsRequest {
     bool keepBounces = false;   // each launch's bounced slots
     bool keepLaunched = false;  // each launch's Launched
     std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near (unless keepStatesFor)
+    bool keepReach = false;     // each launch's ReachCells (of the frames flown, with from)
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
     // Set (with only): take up launch only[k] from from[k], where a flight over another layout
@@ -97,6 +118,7 @@ struct Flights {
     std::vector<LaunchOutcome> outcomes;  // kept: one per launch flown, in the order flown
     std::vector<SlotBits> bounced;        // kept: one per launch flown
     std::vector<Launched> launched;       // kept: one per launch flown
+    std::vector<ReachCells> reach;        // kept: one per launch flown
     // keepStatesFor: the positions (ascending) of the launches that may fly otherwise, and
     // their states where they first could (held in stateStore, as the threads kept them).
     std::vector<uint64_t> statesAt;

@@ -185,7 +185,7 @@ const LaunchSet& givenOrSampled(const LaunchSet* given, uint64_t balls, uint64_t
     return storage;
 }
 
-LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
+LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::atomic<bool>* cancel) {
     // Each phase's draws first gathered among themselves, on whichever thread (of whichever
     // rank) is free: far fewer distinct launches than sequences. Then the phases are merged in
     // their order, so the set's order never depends on the threads or the ranks.
@@ -196,8 +196,8 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
     };
     std::vector<uint64_t> mine;  // the phases this rank went through
     std::mutex mineLock;
-    runWorkers<Worker>(
-        BlockPlan{phases, 1, ranks().cores(), nullptr, true}, [] { return Worker{}; },
+    const auto built = runWorkers<Worker>(
+        BlockPlan{phases, 1, ranks().cores(), cancel, true}, [] { return Worker{}; },
         [&](Worker& w, uint64_t first, uint64_t last) {
             {
                 std::lock_guard<std::mutex> lock(mineLock);
@@ -230,6 +230,7 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase) {
     set.complete = true;
     set.firstPhase = firstPhase;
     set.lastPhase = lastPhase;
+    if (built.ran.cancelled) return set;
     KeyTable all(size_t{1} << 16);
     const uint64_t outcomes = byPhase.empty() ? 0 : byPhase.front().outcomes;
     for (Phase& p : byPhase) {

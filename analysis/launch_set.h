@@ -5,6 +5,7 @@
 // infinitely many balls would give.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -58,8 +59,10 @@ const LaunchSet& givenOrSampled(const LaunchSet* given, uint64_t balls, uint64_t
 // to, and every sequence of draws the launch can take is forced into it. Launches equal to the
 // last bit (x, y, vx, vy) are one launch whose weight is the sum of theirs. The whole period's
 // set is built once per process and kept.
+// cancel set and true: the phases under way are finished, the rest left out, and the set is
+// empty (the caller, who set the flag, knows not to use it).
 const LaunchSet& completeLaunches();
-LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase);
+LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::atomic<bool>* cancel = nullptr);
 
 // Launch number index of set, in game started over layout: a frame that sweeps the shooter to
 // the launch's phase, then a frame with Space pressed. Returns the random source the flight's

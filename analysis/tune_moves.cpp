@@ -8,15 +8,14 @@
 #include <cstdlib>
 
 #include "analysis/check.h"
+#include "sim/nail_gap.h"
 
 namespace pel {
 
 namespace {
 
 bool tooClose(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    double dx = static_cast<double>(ax) - bx;
-    double dy = static_cast<double>(ay) - by;
-    return std::sqrt(dx * dx + dy * dy) < kPassGap;
+    return !ballPassesBetween(Nail{1, ax, ay}, Nail{1, bx, by});
 }
 
 std::vector<int> lengthsFor(int radius) {

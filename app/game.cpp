@@ -9,14 +9,14 @@
 
 namespace pel {
 
-bool startGame(Game& game, Kit& kit, const NailTable* layout) {
+bool startGame(Game& game, Kit& kit, const NailTable* layout, const char* layoutFile) {
     game = Game{};
     kit.waitMs(10);
     if (layout != nullptr) {
         game.nails = *layout;
         touchNails(game.nails);
     } else {
-        loadNails(game.nails);
+        loadNails(game.nails, layoutFile);
     }
     game.walls = startWalls();
     game.ballImage = kit.canvas().loadImage("Graph/function/ball.png");
@@ -44,9 +44,11 @@ void startWithoutKit(Game& game, const NailTable& layout) {
     game.counterFont = -1;
 }
 
-void simulateFrame(Game& game, StepContext& step, Random& rng) {
+void simulateFrame(Game& game, StepContext& step, Random& rng, EditSession* edit) {
     FrameInput& in = game.input;
+    const bool entryBusy = game.entry.active == 1;
     editorStep(Editor{game.nails, game.guide, game.entry, in.keys, in.mouse}, in.typed);
+    if (edit != nullptr) editStep(*edit, game.nails, game.guide, in, entryBusy);
     if (game.ball.active != 1) {
         if (in.keys.count[kKeySpace] == 1) {
             launchBall(game.shooter, game.ball, rng);
@@ -62,39 +64,77 @@ void simulateFrame(Game& game, StepContext& step, Random& rng) {
     }
 }
 
-void drawFrame(const Game& game, Canvas& canvas) {
+void drawFrame(const Game& game, Canvas& canvas, const EditSession* edit) {
     drawPocketCounters(game.pockets, game.counterFont, canvas);
-    drawBoard(BoardView{game.nails, game.walls, game.guide, game.entry, game.input.mouse}, canvas);
+    EditMarks marks{};
+    if (edit != nullptr) {
+        marks.mirror = edit->mirror;
+        marks.ghost = carryTarget(*edit, game.input.mouse, game.guide, marks.ghostX, marks.ghostY);
+        marks.ghostImage = marks.ghost && edit->carriedImage >= 0;
+    }
+    drawBoard(
+        BoardView{game.nails, game.walls, game.guide, game.entry, game.input.mouse, edit != nullptr ? &marks : nullptr},
+        canvas);
     // Read again after the simulation: a ball launched this frame is drawn at the shooter, a
     // ball removed this frame is not drawn.
     if (game.ball.active == 1) drawSprite(canvas, game.ballImage, game.ball.x, game.ball.y, 0);
     drawSprite(canvas, game.shooterImage, game.shooter.x, game.shooter.y, kShooterLift);
 }
 
+std::string unsavedPath(const char* layout) { return std::string(layout) + ".unsaved"; }
+
+namespace {
+
+// A close (or a failure) ends the game without saving the layout file; with --edit, edits since
+// the last save are kept beside it all the same, written as a save is, so no work is lost.
+FrameResult endUnsaved(FrameEnd end, const Game& game, const FrameDriver& driver) {
+    FrameResult r{end, false, {}};
+    if (driver.edit == nullptr || !driver.saves || !unsavedEdits(*driver.edit, game.nails)) return r;
+    SaveResult kept = saveNails(game.nails, unsavedPath(driver.layoutFile).c_str());
+    if (!kept.ok) r.error = kept.error;
+    return r;
+}
+
+}  // namespace
+
 FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const FrameDriver& driver) {
     // pump (the kit fills its character queue here), clear
-    if (kit.processMessages() != 0) return {FrameEnd::Closed, false, {}};
-    if (kit.clearScreen() != 0) return {FrameEnd::Failed, false, {}};
+    if (kit.processMessages() != 0) return endUnsaved(FrameEnd::Closed, game, driver);
+    if (kit.clearScreen() != 0) return endUnsaved(FrameEnd::Failed, game, driver);
     // sample: the one reading of the keys, buttons, pointer and typed character for the whole
     // frame, from the devices unless the driver plays a journal back; then the record is kept
     DeviceInput devices(kit);
     sampleInput(driver.input != nullptr ? *driver.input : devices, game.input);
     if (driver.journal != nullptr) driver.journal->note(game.input);
     // edit, shoot or step, settle
-    simulateFrame(game, step, rng);
+    simulateFrame(game, step, rng, driver.edit);
+    // Ctrl+S saves without quitting; a failed save leaves the edits unsaved and the game going
+    std::string saveError;
+    if (driver.edit != nullptr && driver.edit->saveAsked) {
+        driver.edit->saveAsked = false;
+        if (driver.saves && game.input.keys.count[kKeyEscape] != 1) {
+            SaveResult saved = saveNails(game.nails, driver.layoutFile);
+            if (saved.ok) {
+                markSaved(*driver.edit, game.nails);
+            } else {
+                saveError = saved.error;
+            }
+        }
+    }
     // draw
     FrameAddition* addition = driver.addition;
     if (addition != nullptr) addition->drawUnder(game, kit.canvas());
-    drawFrame(game, kit.canvas());
+    drawFrame(game, kit.canvas(), driver.edit);
     if (addition != nullptr) addition->drawOver(game, kit.canvas());
     // save-or-present: the frame of an Escape is drawn but never shown
     if (game.input.keys.count[kKeyEscape] == 1) {
         if (!driver.saves) return {FrameEnd::Escape, false, {}};
-        SaveResult saved = saveNails(game.nails);
+        SaveResult saved = saveNails(game.nails, driver.layoutFile);
+        if (saved.ok && driver.edit != nullptr) markSaved(*driver.edit, game.nails);
         return {FrameEnd::Escape, saved.ok, saved.error};
     }
-    if (kit.present() != 0) return {FrameEnd::Failed, false, {}};
-    return {FrameEnd::Running, false, {}};
+    if (kit.present() != 0) return endUnsaved(FrameEnd::Failed, game, driver);
+    return {FrameEnd::Running, false, saveError};
 }
 
 }  // namespace pel

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "app/edit_session.h"
 #include "app/input.h"
 #include "board/editor.h"
+#include "board/layout_file.h"
 #include "board/nails.h"
 #include "board/placement.h"
 #include "core/input.h"
@@ -45,13 +47,13 @@ enum class FrameEnd {
 struct FrameResult {
     FrameEnd end;
     bool saved;         // Escape only: the layout file was written
-    std::string error;  // Escape only: why the save failed
+    std::string error;  // why a save failed: Escape's, Ctrl+S's (the game goes on), or a close's unsaved edits
 };
 
-// Start-up after the kit is up: the layout from the working directory (or the given one, as a
-// recorded session started with), the walls, the sprites, the shooter, the pockets and their
-// font, then one present. false when that present failed.
-bool startGame(Game& game, Kit& kit, const NailTable* layout = nullptr);
+// Start-up after the kit is up: the layout read from layoutFile (or the given one, as a recorded
+// session started with), the walls, the sprites, the shooter, the pockets and their font, then
+// one present. false when that present failed.
+bool startGame(Game& game, Kit& kit, const NailTable* layout = nullptr, const char* layoutFile = kLayoutFile);
 
 // The same tables without a kit, for headless runs that draw nothing: the given layout, culled
 // as the first frame would cull it, the walls, the shooter at its start, the pockets; no images
@@ -60,11 +62,16 @@ void startWithoutKit(Game& game, const NailTable& layout);
 
 // The simulation of one frame after input sampling, from the frame's record game.input: editor,
 // then launch or sweep, or the ball step, its removal and settling. step is the ball step's
-// context, kept by the caller from frame to frame; rng is what a launch draws from.
-void simulateFrame(Game& game, StepContext& step, Random& rng);
+// context, kept by the caller from frame to frame; rng is what a launch draws from. With edit
+// (pelmora --edit), its step runs right after the editor's.
+void simulateFrame(Game& game, StepContext& step, Random& rng, EditSession* edit = nullptr);
 
-// Everything the frame draws, in order: pocket counts, editor overlay, nails and walls, sprites.
-void drawFrame(const Game& game, Canvas& canvas);
+// Everything the frame draws, in order: pocket counts, editor overlay, nails and walls, sprites;
+// with edit, the overlay has the editing marks and the label with the gap.
+void drawFrame(const Game& game, Canvas& canvas, const EditSession* edit = nullptr);
+
+// The file a close leaves unsaved edits in: beside the layout file, named after it.
+std::string unsavedPath(const char* layout);
 
 // What a driver adds to the frame's picture: drawn under the board (after the clear, before the
 // game's drawing) and over it (after the game's drawing, before the present), with the frame's
@@ -80,14 +87,17 @@ public:
 // the record, what is drawn with the board, and whether Escape saves. The defaults are the game's
 // own frame.
 struct FrameDriver {
-    InputSource* input = nullptr;       // nullptr: the kit's devices
-    InputJournal* journal = nullptr;    // given the frame's record once it is sampled
-    FrameAddition* addition = nullptr;  // drawn under and over the board
-    bool saves = true;                  // false: Escape ends the frame unsaved (a playback shows, never writes)
+    InputSource* input = nullptr;          // nullptr: the kit's devices
+    InputJournal* journal = nullptr;       // given the frame's record once it is sampled
+    FrameAddition* addition = nullptr;     // drawn under and over the board
+    bool saves = true;                     // false: Escape ends the frame unsaved (a playback shows, never writes)
+    EditSession* edit = nullptr;           // pelmora --edit: undo, move, nudge, mirror, Ctrl+S
+    const char* layoutFile = kLayoutFile;  // where the layout is saved
 };
 
 // One pass of the frame loop: pump, clear, sample, simulate, draw (with the addition, when
-// there is one), then save-and-end on Escape or present.
+// there is one), then save-and-end on Escape or present. With edit, Ctrl+S saves after the
+// simulation, and a close or a failure with unsaved edits writes them to unsavedPath.
 FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const FrameDriver& driver = {});
 
 }  // namespace pel

@@ -66,6 +66,11 @@ void SessionRecorder::seed(uint64_t seed) {
     write();
 }
 
+void SessionRecorder::editing() {
+    lines_ += "edit\n";
+    write();
+}
+
 void SessionRecorder::layout(const NailTable& nails) {
     lines_ += "# the layout at start-up, every slot: nail SLOT ACTIVE X Y\n";
     for (int i = 0; i < kNailSlots; ++i) {

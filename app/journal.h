@@ -30,6 +30,8 @@ public:
     // and when. false, with why, when it cannot be written.
     bool open(const std::string& path, const std::string& program, std::string& why);
     void seed(uint64_t seed);
+    // The session edits as pelmora --edit does: the script's edit line, so it replays the same.
+    void editing();
     // The table as start-up left it, before the first frame's cull: every slot, free ones too.
     void layout(const NailTable& nails);
     // One frame: what changed since the last one, or one more frame counted.

@@ -30,6 +30,8 @@ Options parseOptions(int argc, const char* const* argv) {
             o.launch = Launch::Version;
         } else if (std::strcmp(a, "--user-dir") == 0) {
             o.userFolder = true;
+        } else if (std::strcmp(a, "--edit") == 0) {
+            o.edit = true;
         } else if (std::strcmp(a, "--live") == 0) {
             o.live = LiveMode::Figures;
             if (i + 1 < argc && std::strcmp(argv[i + 1], "heat") == 0) {
@@ -41,6 +43,18 @@ Options parseOptions(int argc, const char* const* argv) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
                 return misused(o, std::string(a) + ": expected the file of the recording");
             (record ? o.record : o.play) = argv[++i];
+        } else if (std::strcmp(a, "--layout") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return misused(o, "--layout: expected the layout file");
+            o.layout = argv[++i];
+        } else if (std::strcmp(a, "--scale") == 0) {
+            const char* n = i + 1 < argc ? argv[++i] : "";
+            if (std::strcmp(n, "auto") == 0) {
+                o.scale = kScaleAuto;
+            } else if (std::strlen(n) == 1 && n[0] >= '1' && n[0] <= '0' + kMaxScale) {
+                o.scale = n[0] - '0';
+            } else {
+                return misused(o, std::string("--scale: expected 1 to 4 or auto, got '") + n + "'");
+            }
         } else if (std::strcmp(a, "--live-balls") == 0) {
             if (i + 1 >= argc) return misused(o, "--live-balls: expected a number of balls");
             const char* n = argv[++i];
@@ -68,7 +82,8 @@ Options parseOptions(int argc, const char* const* argv) {
 }
 
 const char* helpText() {
-    return "Usage: pelmora [--user-dir] [--live [heat]] [--live-balls N] [--record FILE | --play FILE]\n"
+    return "Usage: pelmora [--user-dir] [--layout FILE] [--scale N|auto] [--edit] [--live [heat]]\n"
+           "               [--live-balls N] [--record FILE | --play FILE]\n"
            "       pelmora --help | --version\n"
            "\n"
            "Lay out a pachinko-style board of nails and try it out, in one 640 x 480 window.\n"
@@ -81,11 +96,21 @@ const char* helpText() {
            "  --user-dir      play in ${XDG_DATA_HOME:-~/.local/share}/pelmora; on the first start it\n"
            "                  gets the installed sprites and a copy of the default board; a board\n"
            "                  saved there is never overwritten (the desktop entry starts the game so)\n"
+           "  --layout FILE   play and edit FILE in place of nailData.dat: read and saved the same\n"
+           "                  way, a missing FILE starts an empty board; a relative FILE is taken\n"
+           "                  from the directory the program was started in, --user-dir or not\n"
+           "  --scale N|auto  a window N times larger (1 to 4), the board enlarged pixel for pixel;\n"
+           "                  auto: the largest that fits the screen; a scale that does not fit\n"
+           "                  is reduced to one that does\n"
+           "  --edit          edit as a designer expects: undo and redo, move and nudge nails,\n"
+           "                  mirror editing, Ctrl+S (see the editing keys below)\n"
            "  --live [heat]   beside the game, measure the board's layout as pelmora-sim stats does\n"
            "                  (the same balls and seed every time) whenever the nails change; draw\n"
            "                  each pocket's predicted share under it and, after an edit, its change\n"
            "                  where significant (green up, red down); heat also draws, faintly,\n"
-           "                  where the balls went\n"
+           "                  where the balls went; then it goes on over every launch a player can\n"
+           "                  make and replaces the figures with exact ones (marked \"exact\"),\n"
+           "                  after an edit flying again only the launches the edit can reach\n"
            "  --live-balls N  balls per measurement, 1 to 10000000 (default 20000)\n"
            "  --record FILE   write the session to FILE as it goes, as a script that\n"
            "                  pelmora-sim replay plays again to the last pixel: the seed of the\n"
@@ -100,6 +125,25 @@ const char* helpText() {
            "button, held, removes nails; Left Ctrl held over a nail shows guide lines to snap to;\n"
            "typing x,y and Enter places a nail there; Escape saves and quits; closing the window\n"
            "quits without saving.\n"
+           "\n"
+           "Editing keys with --edit (none of them acts while x,y is being typed):\n"
+           "  Ctrl+Z          undo the last edit: a placement, a right-button stroke, a move, or a\n"
+           "                  run of nudges of one nail; as far back as the session goes\n"
+           "  Ctrl+Y, Ctrl+Shift+Z  redo it\n"
+           "  middle button   press over a nail, hold and let go: the nail moves there, keeping\n"
+           "                  its slot (a ring shows where, snapped to the guide lines as a click)\n"
+           "  arrow keys      nudge the nail under the pointer by 1 px, with Shift by 10 px; it\n"
+           "                  stays the nudged nail until the pointer moves\n"
+           "  M               mirror editing on or off (a blue line at x = 320): a placement or a\n"
+           "                  removal also places or removes the nail at (640 - x, y), a move or\n"
+           "                  a nudge moves that image along; the walls and the launch are not\n"
+           "                  quite symmetric, so a mirrored layout need not give mirrored shares\n"
+           "  Ctrl+S          save the layout without quitting\n"
+           "  closing the window with unsaved edits leaves them in FILE.unsaved beside the\n"
+           "  layout file FILE (nailData.dat.unsaved unless --layout; the layout file stays as\n"
+           "  it was); the coordinates of the nail under the pointer also give the distance to\n"
+           "  its nearest nail and whether a ball passes between them (as pelmora-sim check's\n"
+           "  too_close pairs)\n"
            "\n"
            "Example: play one of the example boards in a directory of its own\n"
            "  mkdir -p board/Graph/function && cd board\n"

@@ -136,6 +136,10 @@ std::vector<Directive> parseScript(std::string_view text) {
                 throw ScriptError(line, "slot " + std::to_string(d.values[0]) + " is given twice (first on line " +
                                             std::to_string(first) + ")");
             first = line;
+        } else if (op == "edit") {
+            arity(t, 0, 0, line);
+            if (framed) throw ScriptError(line, "'edit' must come before the first 'frame'");
+            d.op = Op::Edit;
         } else if (op == "rand") {
             if (t.size() < 2) throw ScriptError(line, "'rand' takes at least one value");
             d.op = Op::Rand;

@@ -17,7 +17,7 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
-enum class Op { Seed, Nail, Rand, Mouse, Down, Up, Type, Char, Frame, Close };
+enum class Op { Seed, Nail, Edit, Rand, Mouse, Down, Up, Type, Char, Frame, Close };
 
 // A pressable input: a kit key code, or a mouse button.
 struct Control {

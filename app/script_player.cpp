@@ -22,6 +22,7 @@ ScriptPlayer::ScriptPlayer(const std::vector<Directive>& script, ScriptedRandom&
     rng_.reseed(1);
     for (const Directive& d : script_) {
         if (d.op == Op::Seed) rng_.reseed(d.seed);
+        if (d.op == Op::Edit) edits_ = true;
         if (d.op == Op::Nail) {
             hasLayout_ = true;
             layout_.slot[d.values[0]] = Nail{d.values[1], d.values[2], d.values[3]};
@@ -38,7 +39,8 @@ ScriptPlayer::Next ScriptPlayer::advance() {
         const Directive& d = script_[next_++];
         switch (d.op) {
             case Op::Seed:
-            case Op::Nail: break;  // taken before start-up
+            case Op::Nail:
+            case Op::Edit: break;  // taken before start-up
             case Op::Rand:
                 for (int v : d.values) rng_.force(v, d.line);
                 break;

@@ -24,6 +24,9 @@ public:
     // 0,0; nullptr when it has no nail line, and the game reads its layout file as ever.
     const NailTable* layout() const { return hasLayout_ ? &layout_ : nullptr; }
 
+    // Whether the script asks for the editing of pelmora --edit (its edit line).
+    bool edits() const { return edits_; }
+
     enum class Next {
         Frame,  // a frame is due, with the input as the script has set it
         Close,  // the window is closed before the next frame: its pump reports the close
@@ -42,6 +45,7 @@ private:
     size_t next_ = 0;     // the next directive to apply
     int framesLeft_ = 0;  // of the frame directive under way, after the one last returned
     bool hasLayout_ = false;
+    bool edits_ = false;
     NailTable layout_{};
     DeviceState state_{};  // typed: the first character queued since the last frame
     bool queued_ = false;  // whether a character is queued (a queued 0 still hides the rest)

@@ -1,12 +1,18 @@
 // The live mode's latency on layouts/classic.dat: from an edit offered to the worker to its
 // figures published, with 20,000 balls, the measurement on one and on two threads (real time:
-// the worker's own threads do the work). Then how long stopping takes with a run under way.
+// the worker's own threads do the work). Then how long stopping takes with a run under way. Then
+// the exact figures: a first exact measurement against the exact figures after a one-nail edit
+// (with the memory they keep), and an edit's sampled figures while an exact run is under way.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include "analysis/launch_set.h"
+#include "live/exact.h"
 
 #include "board/layout_file.h"
 #include "live/worker.h"
@@ -80,6 +86,77 @@ BENCHMARK(BM_StopDuringARun)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20);
+
+// The process's resident memory now and at its peak, in MB (Linux).
+void residentMb(double& now, double& peak) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        double kb = 0;
+        if (key == "VmRSS:" && status >> kb) now = kb / 1024.0;
+        if (key == "VmHWM:" && status >> kb) peak = kb / 1024.0;
+    }
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// One exact measurement of the whole set, then one nail (the argument's slot) moved 3 px to the
+// right and measured from it: the time of each, their ratio, the launches flown again, and the
+// memory that the kept outcomes and reach hold. Real time on two background threads, as the
+// window measures; one iteration, as each takes tens of seconds.
+void BM_ExactAfterOneNail(benchmark::State& state) {
+    const NailTable a = classic();
+    NailTable b = a;
+    b.slot[state.range(0)].x += 3;
+    const LaunchSet& set = completeLaunches();
+    for (auto _ : state) {
+        ExactBase base;
+        LiveFigures figures;
+        auto t0 = std::chrono::steady_clock::now();
+        const ExactRun first = measureExact(ExactRequest{&set, a, 2}, base, figures);
+        const double firstSeconds = seconds(t0);
+        t0 = std::chrono::steady_clock::now();
+        const ExactRun after = measureExact(ExactRequest{&set, b, 2}, base, figures);
+        const double afterSeconds = seconds(t0);
+        double now = 0;
+        double peak = 0;
+        residentMb(now, peak);
+        state.counters["first_s"] = firstSeconds;
+        state.counters["after_s"] = afterSeconds;
+        state.counters["after_over_first"] = afterSeconds / firstSeconds;
+        state.counters["flown_share"] = static_cast<double>(after.flights) / static_cast<double>(first.flights);
+        state.counters["rss_mb"] = now;
+        state.counters["peak_mb"] = peak;
+    }
+}
+BENCHMARK(BM_ExactAfterOneNail)->Arg(99)->Arg(147)->Arg(12)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// An edit while the exact figures of the layout before are being flown (the complete set built,
+// the flights well under way): the time to its sampled figures.
+void BM_EditDuringExact(benchmark::State& state) {
+    const NailTable a = classic();
+    NailTable b = a;
+    b.slot[75].active = 0;
+    completeLaunches();
+    LiveSettings settings{20000, 2, false};
+    settings.exact = true;
+    LiveWorker w(settings);
+    bool toB = true;
+    offerSurely(w, a);
+    waitFor(w, a);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        const NailTable& next = toB ? b : a;
+        state.ResumeTiming();
+        offerSurely(w, next);
+        waitFor(w, next);
+        toB = !toB;
+    }
+}
+BENCHMARK(BM_EditDuringExact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 }  // namespace pel

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (d.values.size() != 4 || d.values[0] < 0 || d.values[0] >= pel::kNailSlots) std::abort();
                     break;
                 case pel::Op::Seed:
+                case pel::Op::Edit:
                 case pel::Op::Close: break;
             }
         }

@@ -31,9 +31,16 @@ void centred(Canvas& canvas, FontHandle font, int cx, int top, const char* text,
     canvas.drawTextWithFont(cx - w / 2, top, text, colour, font);
 }
 
-// A change in percentage points, drawn only where its interval excludes zero.
-int changeText(char* text, size_t size, const Difference& d) {
-    return std::snprintf(text, size, "%+.1f", d.mean * 100.0);
+// A change in percentage points, drawn only where its interval excludes zero; an exact one, to
+// the decimals of the exact shares, only where it does not read as zero at those decimals.
+// 0 when it is not drawn.
+int changeText(char* text, size_t size, const Difference& d, bool exact) {
+    if (!d.significant) return 0;
+    const int len = std::snprintf(text, size, exact ? "%+.2f" : "%+.1f", d.mean * 100.0);
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c >= '1' && *c <= '9') return len;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -74,20 +81,21 @@ void LiveView::drawOver(const Game& game, Canvas& canvas) {
     char text[32];
     if (f.valid) {
         const uint32_t colour = current_ ? kBright : kDim;
+        // Exact shares have no noise to hide: two decimals, as many as fit between the walls.
+        const char* shareFormat = f.exact ? "%.2f%%" : "%.1f%%";
         for (int p = 0; p < kPocketCount; ++p) {
             const int cx = static_cast<int>(game.pockets.pocket[p].x);
-            int len = std::snprintf(text, sizeof text, "%.1f%%", f.share[p] * 100.0);
+            int len = std::snprintf(text, sizeof text, shareFormat, f.share[p] * 100.0);
             centred(canvas, font_, cx, kShareTop, text, len, colour);
-            if (f.paired && f.diff[p].significant) {
-                len = changeText(text, sizeof text, f.diff[p]);
+            len = f.paired ? changeText(text, sizeof text, f.diff[p], f.exact) : 0;
+            if (len > 0) {
                 const uint32_t sign = f.diff[p].mean > 0 ? kUp : kDown;
                 centred(canvas, font_, cx, kDiffTop, text, len, current_ ? sign : kDim);
             }
         }
-        std::snprintf(text, sizeof text, "none %.1f%%", f.noPocketShare * 100.0);
+        std::snprintf(text, sizeof text, f.exact ? "none %.2f%%  exact" : "none %.1f%%", f.noPocketShare * 100.0);
         canvas.drawTextWithFont(kAsideLeft, kShareTop, text, colour, font_);
-        if (f.paired && f.noPocketDiff.significant) {
-            changeText(text, sizeof text, f.noPocketDiff);
+        if (f.paired && changeText(text, sizeof text, f.noPocketDiff, f.exact) > 0) {
             const uint32_t sign = f.noPocketDiff.mean > 0 ? kUp : kDown;
             canvas.drawTextWithFont(kAsideLeft, kDiffTop, text, current_ ? sign : kDim, font_);
         }
@@ -102,8 +110,15 @@ void LiveView::drawOver(const Game& game, Canvas& canvas) {
 }
 
 void writeFiguresLine(const LiveFigures& f, std::FILE* out) {
-    std::fprintf(out, "{\"balls\":%llu,\"seed\":%llu,\"pockets\":[", static_cast<unsigned long long>(f.balls),
-                 static_cast<unsigned long long>(kLiveSeed));
+    // An exact set has no seed, as pelmora-sim stats --exact says it.
+    std::fprintf(out, "{\"exact\":%s,\"balls\":%llu,\"seed\":", f.exact ? "true" : "false",
+                 static_cast<unsigned long long>(f.balls));
+    if (f.exact) {
+        std::fputs("null", out);
+    } else {
+        std::fprintf(out, "%llu", static_cast<unsigned long long>(kLiveSeed));
+    }
+    std::fputs(",\"pockets\":[", out);
     for (int p = 0; p < kPocketCount; ++p) {
         std::fprintf(out, "%s{\"pocket\":%d,\"count\":%llu,\"share\":%.17g}", p > 0 ? "," : "", p,
                      static_cast<unsigned long long>(f.count[p]), f.share[p]);

@@ -36,8 +36,9 @@ private:
     uint64_t reportedSerial_ = 0;
 };
 
-// One figure set as a JSON line: balls, seed, each pocket's count and share, the balls that
-// reached no pocket, as pelmora-sim stats --json names them. Written into a fixed buffer.
+// One figure set as a JSON line: whether it is exact, balls (the draws, when exact), seed (null
+// when exact), each pocket's count and share, the balls that reached no pocket, as
+// pelmora-sim stats --json names them. Written into a fixed buffer.
 void writeFiguresLine(const LiveFigures& figures, std::FILE* out);
 
 }  // namespace pel

@@ -1,6 +1,7 @@
 // The live worker: one thread that measures the nail table the frame offers it, cancels a run
-// when a newer table arrives, and publishes each finished measurement to the frame. The frame's
-// side (offer, take, progress) never blocks and never allocates.
+// when a newer table arrives, and publishes each finished measurement to the frame: first the
+// sampled figures, then, while no newer table comes, the exact ones over the complete launch
+// set. The frame's side (offer, take, progress) never blocks and never allocates.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "live/exact.h"
 #include "live/exchange.h"
 #include "live/measure.h"
 
@@ -23,6 +25,9 @@ struct LiveSettings {
     int threads;  // threads the measurement flies on (the worker thread itself only waits)
     bool heat;
     bool background = true;  // measure at a lower priority than the frame's thread
+    bool exact = false;      // after the sampled figures, the exact ones
+    // The sweep's phases the exact figures cover (a part of them for quick runs); 0, 0: all.
+    int32_t firstPhase = 0, lastPhase = 0;
 };
 
 class LiveWorker {
@@ -45,18 +50,25 @@ public:
     // Cancels whatever runs and joins the thread; the worker is done for good. Idempotent.
     void stop();
 
-    // Test hook: measurements run so far (finished or cancelled), and those finished.
+    // Test hook: measurements run so far (finished or cancelled), and those finished; of the
+    // exact ones, the launches the last finished one flew.
     uint64_t started() const { return started_.load(); }
     uint64_t finished() const { return finished_.load(); }
+    uint64_t exactFlights() const { return exactFlights_.load(); }
 
 private:
     void loop();
+    void measureSampled(const NailTable& table);
+    void measureExactly(const NailTable& table);
+    // The exact measurement of table is due next, unless a newer table has come meanwhile.
+    void exactDue(const NailTable& table);
 
     const LiveSettings settings_;
     TripleBuffer<LiveFigures> results_;
     std::atomic<uint64_t> done_{0};
     std::atomic<uint64_t> started_{0};
     std::atomic<uint64_t> finished_{0};
+    std::atomic<uint64_t> exactFlights_{0};
     std::atomic<bool> cancel_{false};
 
     std::mutex lock_;  // guards the four below; never held for longer than a table's copy
@@ -64,10 +76,18 @@ private:
     NailTable pending_{};
     bool hasPending_ = false;
     bool stopping_ = false;
+    bool exactDue_ = false;  // exactTable_ is to be measured exactly when nothing is pending
+    NailTable exactTable_{};
 
-    // The worker thread's own: the last measurement published and its balls' visits.
+    // The worker thread's own: the last measurement published and the sampled balls' visits of
+    // the last sampled one; the complete set once built, the last layout measured exactly, launch
+    // by launch; the heat of the last sampled figures, which the exact ones show too.
     LiveFigures last_;
     std::vector<BallVisits> lastVisits_, visits_;
+    LaunchSet complete_{};
+    ExactBase base_;
+    LiveFigures exactLast_;
+    std::vector<uint32_t> heat_;
     std::thread thread_;
 };
 

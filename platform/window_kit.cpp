@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,19 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kLargestScale = 4;
+
+// The largest scale whose window fits the usable part of the first display, at least 1; 0 when
+// the display cannot tell.
+int fittingScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
+    return std::clamp(std::min(usable.w / kWidth, usable.h / kHeight), 1, kLargestScale);
+}
+
+// The board as drawn, pixel for pixel enlarged: x divides back with the window's own pixels,
+// rounding down also left of and above the window, where the pointer is still passed on.
+int toBoard(int window, int scale) { return window >= 0 ? window / scale : -((-window + scale - 1) / scale); }
 
 int charOfKey(SDL_Keycode sym) {
     switch (sym) {
@@ -57,9 +71,17 @@ struct WindowKit::State {
     bool inactive = false;        // set only by a focus-lost or minimise event
     SDL_Surface* kept = nullptr;  // keepFrames: the frame last presented, as the headless kit holds it
     bool keptAny = false;
+    int scale = 1;
+    // scale > 1: the board is drawn into this 640 x 480 target and enlarged into the window at
+    // each present, so that every frame's drawing is the board's own, whatever the window's size.
+    SDL_Texture* board = nullptr;
 
     // The back buffer into kept; false when it cannot be read.
     bool readBack();
+    // Makes board the target of all drawing; false when the renderer cannot.
+    bool enlarge();
+    // scale > 1: the board's frame into the window, enlarged.
+    void showBoard();
 
     void handle(const SDL_Event& e);
     // The pointer relative to the client area, also while it is outside the window.
@@ -96,7 +118,12 @@ void WindowKit::State::handle(const SDL_Event& e) {
 }
 
 uint32_t WindowKit::State::pointer(int& x, int& y) const {
-    if (SDL_GetMouseFocus() == window) return SDL_GetMouseState(&x, &y);
+    if (SDL_GetMouseFocus() == window) {
+        const uint32_t buttons = SDL_GetMouseState(&x, &y);
+        x = toBoard(x, scale);
+        y = toBoard(y, scale);
+        return buttons;
+    }
     // Outside the window SDL's own position stops at the last point inside; ask the desktop.
     // (On X11 SDL refreshes the desktop position on device motion, so a pointer that another
     // program warps is seen where it is at its next real move.)
@@ -106,8 +133,8 @@ uint32_t WindowKit::State::pointer(int& x, int& y) const {
     int wx = 0;
     int wy = 0;
     SDL_GetWindowPosition(window, &wx, &wy);
-    x = gx - wx;
-    y = gy - wy;
+    x = toBoard(gx - wx, scale);
+    y = toBoard(gy - wy, scale);
     return buttons;
 }
 
@@ -116,18 +143,41 @@ bool WindowKit::State::readBack() {
     return SDL_RenderReadPixels(renderer, nullptr, kept->format->format, kept->pixels, kept->pitch) == 0;
 }
 
+bool WindowKit::State::enlarge() {
+    if (SDL_RenderTargetSupported(renderer) != SDL_TRUE) return false;
+    board = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
+    if (board == nullptr) return false;
+    // Nearest: each board pixel becomes a scale x scale block of the same colour, and the copy
+    // ignores the target's alpha, as the window's own back buffer would.
+    SDL_SetTextureScaleMode(board, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(board, SDL_BLENDMODE_NONE);
+    if (SDL_SetRenderTarget(renderer, board) == 0) return true;
+    SDL_DestroyTexture(board);
+    board = nullptr;
+    return false;
+}
+
+void WindowKit::State::showBoard() {
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, board, nullptr, nullptr);
+}
+
 WindowKit::WindowKit() : s_(std::make_unique<State>()) {}
 
 WindowKit::~WindowKit() {
     if (s_->kept != nullptr) SDL_FreeSurface(s_->kept);
     s_->canvas.detach();
+    if (s_->board != nullptr) SDL_DestroyTexture(s_->board);
     if (s_->renderer != nullptr) SDL_DestroyRenderer(s_->renderer);
     if (s_->window != nullptr) SDL_DestroyWindow(s_->window);
     if (s_->ttf) releaseTtf();
     if (s_->sdl) SDL_Quit();
 }
 
-bool WindowKit::open(const char* title, std::string& error) {
+bool WindowKit::open(const char* title, std::string& error, int scale) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -137,8 +187,15 @@ bool WindowKit::open(const char* title, std::string& error) {
         error = noDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
         return false;
     }
-    s_->window =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    if (scale != 1) {
+        // A screen that cannot tell its size keeps the scale asked for; auto then stays at 1.
+        const int fits = fittingScale();
+        scale = scale == 0 ? std::max(fits, 1) : (fits > 0 ? std::min(scale, fits) : scale);
+        s_->scale = std::clamp(scale, 1, kLargestScale);
+    }
+    const int n = s_->scale;
+    s_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * n, kHeight * n,
+                                  SDL_WINDOW_SHOWN);
     if (s_->window == nullptr) {
         error = SDL_GetError();
         return false;
@@ -148,6 +205,11 @@ bool WindowKit::open(const char* title, std::string& error) {
     if (s_->renderer == nullptr) {
         error = SDL_GetError();
         return false;
+    }
+    if (s_->scale > 1 && !s_->enlarge()) {
+        // A renderer that cannot draw into a texture shows the board at its own size.
+        s_->scale = 1;
+        SDL_SetWindowSize(s_->window, kWidth, kHeight);
     }
     // Without fonts the game still runs (its texts are simply not drawn).
     s_->ttf = acquireTtf();
@@ -193,7 +255,9 @@ int WindowKit::present() {
     if (s_->renderer == nullptr) return -1;
     // After the present the back buffer's contents are undefined: the copy is taken before.
     if (s_->kept != nullptr && s_->readBack()) s_->keptAny = true;
+    if (s_->board != nullptr) s_->showBoard();
     SDL_RenderPresent(s_->renderer);
+    if (s_->board != nullptr) SDL_SetRenderTarget(s_->renderer, s_->board);
     if (auto until = s_->pacer.afterPresent(FramePacer::Clock::now())) std::this_thread::sleep_until(*until);
     return 0;
 }
@@ -209,6 +273,8 @@ void WindowKit::waitMs(int ms) {
 }
 
 Canvas& WindowKit::canvas() { return s_->canvas; }
+
+int WindowKit::scale() const { return s_->scale; }
 
 void WindowKit::keyboardState(uint8_t keys[256]) {
     int count = 0;

@@ -1,4 +1,5 @@
-// The window kit: a real 640 x 480 window on SDL2, paced to the display's refresh.
+// The window kit: a real window on SDL2 showing the 640 x 480 board, paced to the display's
+// refresh; optionally a whole number of times larger, the board enlarged pixel for pixel.
 #pragma once
 
 #include <memory>
@@ -16,7 +17,11 @@ public:
     WindowKit& operator=(const WindowKit&) = delete;
 
     // Creates the window titled title and its renderer; on failure returns false and says why.
-    bool open(const char* title, std::string& error);
+    // scale: the window that many times the board's size (1 to 4), or 0 for the largest that
+    // fits the screen; a scale that does not fit is reduced to one that does.
+    bool open(const char* title, std::string& error, int scale = 1);
+    // The scale the window got.
+    int scale() const;
 
     // From now on each present keeps a copy of the frame it shows (a read-back per frame), so
     // that the last frame can be written when the program ends.

@@ -51,8 +51,10 @@ void drawEditorOverlay(const BoardView& view, Canvas& canvas) {
         drawDiagonal(g.x, g.y, 0.7853981633974483, canvas);
         drawDiagonal(g.x, g.y, -0.7853981633974483, canvas);
     }
-    int hit = nailUnderMouse(view.nails, view.mouse);
-    if (hit >= 0) {
+    if (view.edit != nullptr) {
+        drawEditMarks(*view.edit, canvas);
+        drawGapLabel(view.nails, view.mouse, canvas);
+    } else if (int hit = nailUnderMouse(view.nails, view.mouse); hit >= 0) {
         char label[32];
         std::snprintf(label, sizeof label, "[%d,%d]", view.nails.slot[hit].x, view.nails.slot[hit].y);
         canvas.drawText(0, 0, label, kWhite);

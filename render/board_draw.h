@@ -7,6 +7,7 @@
 #include "board/placement.h"
 #include "core/input.h"
 #include "interfaces/canvas.h"
+#include "render/edit_draw.h"
 #include "sim/pockets.h"
 #include "sim/walls.h"
 
@@ -23,6 +24,7 @@ struct BoardView {
     const GuideAnchor& guide;
     const EntryBuffer& entry;
     const MouseState& mouse;
+    const EditMarks* edit = nullptr;  // with --edit: its marks, and the label with the gap
 };
 
 // The font of the pocket counts, made once at start-up; -1 when none can be made (then the

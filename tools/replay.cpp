@@ -19,6 +19,11 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
 
     FrameDriver driver;
     driver.input = &player;
+    auto editing = std::make_unique<EditSession>();
+    if (player.edits()) {
+        startEditing(*editing, game.nails);
+        driver.edit = editing.get();
+    }
     auto runOne = [&]() {
         FrameResult r{};
         try {
@@ -36,7 +41,10 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
                 out.saveError = r.error;
                 return false;
             case FrameEnd::Closed:
-            case FrameEnd::Failed: out.end = "close"; return false;
+            case FrameEnd::Failed:
+                out.end = "close";
+                out.saveError = r.error;  // the unsaved edits that could not be kept
+                return false;
         }
         return false;
     };

@@ -57,7 +57,7 @@ int replay(const std::string& scriptPath, const std::string& dir, const std::str
         return usageError(scriptPath + ": " + e.what());
     }
     int status = 0;
-    if (outcome.end == "escape" && !outcome.saved) {
+    if ((outcome.end == "escape" && !outcome.saved) || (outcome.end == "close" && !outcome.saveError.empty())) {
         std::fprintf(stderr, "pelmora-sim: %s\n", outcome.saveError.c_str());
         status = 1;
     }

@@ -1,6 +1,7 @@
 // The window program: opens the board's window, runs the frame loop until Escape or a close;
-// with --live, a worker measures the layout beside it; with --record, the session is journalled
-// as it goes; with --play, a journal is shown in place of a session.
+// with --edit, the editing extras join the frame; with --live, a worker measures the layout
+// beside it; with --record, the session is journalled as it goes; with --play, a journal is
+// shown in place of a session.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/launch_set.h"
 #include "app/game.h"
 #include "app/journal.h"
 #include "app/options.h"
@@ -32,6 +34,20 @@ std::FILE* liveReport() {
     return v != nullptr && *v != '\0' ? stdout : nullptr;
 }
 
+// The part of the sweep that the exact live figures cover, when the environment narrows it
+// (PELMORA_LIVE_PHASES=A..B, as pelmora-sim's --phases: quick exact figures for tests); all of
+// it otherwise, or when the value is no such range.
+void livePhases(pel::LiveSettings& settings) {
+    const char* v = std::getenv("PELMORA_LIVE_PHASES");
+    int first = 0;
+    int last = 0;
+    char end = 0;
+    if (v == nullptr || std::sscanf(v, "%d..%d%c", &first, &last, &end) != 2) return;
+    if (first < pel::firstLaunchPhase() || last > pel::lastLaunchPhase() || first > last) return;
+    settings.firstPhase = first;
+    settings.lastPhase = last;
+}
+
 // The intervals between frames, summed up on stderr at the end, when the environment asks.
 bool timingFrames() {
     const char* v = std::getenv("PELMORA_FRAME_TIMES");
@@ -47,6 +63,15 @@ std::string lastFramePath() {
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::absolute(v, ec);
     return ec ? std::string(v) : p.string();
+}
+
+// The layout file the game reads and saves: nailData.dat where it plays, or the --layout FILE,
+// taken from where the program was started.
+std::string layoutPath(const std::string& given) {
+    if (given.empty()) return pel::kLayoutFile;
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(given, ec);
+    return ec ? given : p.string();
 }
 
 // The same limit as pelmora-sim's replay: over an hour of play.
@@ -104,6 +129,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string lastFrame = lastFramePath();
+    const std::string layoutFile = layoutPath(options.layout);
     if (options.userFolder && !pel::enterUserFolder(why)) {
         std::fprintf(stderr, "pelmora: %s\n", why.c_str());
         return 1;
@@ -116,29 +142,47 @@ int main(int argc, char** argv) {
     pel::Rng rng(seed);
     pel::ScriptedRandom playedRng;
     pel::ScriptPlayer player(recording, playedRng);
-    if (!kit.open("PELMORA", why)) {
+    if (!kit.open("PELMORA", why, options.scale)) {
         std::fprintf(stderr, "pelmora: cannot open the window: %s\n", why.c_str());
         return 1;
     }
+    if (options.scale > kit.scale()) {
+        std::fprintf(stderr, "pelmora: --scale %d: the window does not fit the screen; it is %d times the board\n",
+                     options.scale, kit.scale());
+    }
     if (!lastFrame.empty()) kit.keepFrames();
-    const bool started = pel::startGame(game, kit, playing ? player.layout() : nullptr);
-    if (!options.record.empty()) recorder.layout(game.nails);
+    const bool started = pel::startGame(game, kit, playing ? player.layout() : nullptr, layoutFile.c_str());
+    if (!options.record.empty()) {
+        if (options.edit) recorder.editing();
+        recorder.layout(game.nails);
+    }
     if (!started) {
         recorder.finish(true);
         return 0;
     }
     pel::FrameDriver driver;
+    driver.layoutFile = layoutFile.c_str();
     if (playing) {
         driver.input = &player;
         driver.saves = false;
     }
     if (!options.record.empty()) driver.journal = &recorder;
+    // With --edit (or a recording made with it) the editing step joins the frame; a recording
+    // says so, so that it replays the same.
+    static pel::EditSession editing;
+    if (playing ? player.edits() : options.edit) {
+        pel::startEditing(editing, game.nails);
+        driver.edit = &editing;
+    }
     // Without --live there is no worker and no addition: the frame is the game's alone.
     std::unique_ptr<pel::LiveWorker> worker;
     std::unique_ptr<pel::LiveView> view;
     if (options.live != pel::LiveMode::Off) {
         const bool heat = options.live == pel::LiveMode::Heat;
-        worker = std::make_unique<pel::LiveWorker>(pel::LiveSettings{options.liveBalls, pel::kLiveThreads, heat});
+        pel::LiveSettings settings{options.liveBalls, pel::kLiveThreads, heat};
+        settings.exact = true;
+        livePhases(settings);
+        worker = std::make_unique<pel::LiveWorker>(settings);
         view = std::make_unique<pel::LiveView>(*worker, liveReport());
         view->start(kit.canvas(), heat);
         driver.addition = view.get();
@@ -162,13 +206,15 @@ int main(int argc, char** argv) {
             break;
         }
         if (timing) noteFrame(times);
+        if (r.end == pel::FrameEnd::Running && !r.error.empty()) std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
         if (r.end != pel::FrameEnd::Running || (playing && userEscapes(kit))) break;
     }
     // Whatever the worker is doing, it is cancelled and joined before the program ends.
     if (worker) worker->stop();
     recorder.finish(r.end == pel::FrameEnd::Closed || r.end == pel::FrameEnd::Failed);
     if (timing) writeFrameTimes(times, options.live == pel::LiveMode::Off ? "without --live" : "with --live", stderr);
-    if (r.end == pel::FrameEnd::Escape && driver.saves && !r.saved) {
+    if ((r.end == pel::FrameEnd::Escape && driver.saves && !r.saved) ||
+        (r.end != pel::FrameEnd::Running && r.end != pel::FrameEnd::Escape && !r.error.empty())) {
         std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
         status = 1;
     }

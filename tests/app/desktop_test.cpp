@@ -61,6 +61,15 @@ TEST(WindowProgramOptions, EachArgumentAsksForOneThing) {
         {{"--record"}, Launch::Misused, false, "--record: expected the file of the recording"},
         {{"--play", ""}, Launch::Misused, false, "--play: expected the file of the recording"},
         {{"--record", "a.txt", "--play", "b.txt"}, Launch::Misused, false, "--record and --play: one or the other"},
+        {{"--layout", "b.dat", "--user-dir"}, Launch::Play, true, ""},
+        {{"--layout"}, Launch::Misused, false, "--layout: expected the layout file"},
+        {{"--layout", ""}, Launch::Misused, false, "--layout: expected the layout file"},
+        {{"--scale", "4"}, Launch::Play, false, ""},
+        {{"--scale"}, Launch::Misused, false, "--scale: expected 1 to 4 or auto, got ''"},
+        {{"--scale", "0"}, Launch::Misused, false, "got '0'"},
+        {{"--scale", "5"}, Launch::Misused, false, "got '5'"},
+        {{"--scale", "22"}, Launch::Misused, false, "got '22'"},
+        {{"--scale", "Auto"}, Launch::Misused, false, "got 'Auto'"},
     };
     for (const Case& c : cases) {
         const Options o = parse(c.args);
@@ -92,9 +101,44 @@ TEST(WindowProgramOptions, LiveAsksForTheFiguresAndHowManyBalls) {
     }
 }
 
+TEST(WindowProgramOptions, EditIsOffUnlessAskedForAndCombinesWithTheOthers) {
+    EXPECT_FALSE(parse({}).edit);
+    const Options o = parse({"--edit", "--live", "--record", "s.txt"});
+    EXPECT_EQ(o.launch, Launch::Play) << o.error;
+    EXPECT_TRUE(o.edit);
+    EXPECT_EQ(o.live, LiveMode::Figures);
+}
+
+TEST(WindowProgramOptions, LayoutAndScaleAreKeptAsGiven) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string layout;
+        int scale;
+    };
+    const Case cases[] = {
+        {{}, "", 1},
+        {{"--layout", "boards/a.dat"}, "boards/a.dat", 1},
+        {{"--scale", "1"}, "", 1},
+        {{"--scale", "3", "--layout", "/tmp/x.dat", "--live"}, "/tmp/x.dat", 3},
+        {{"--scale", "auto"}, "", kScaleAuto},
+        {{"--scale", "2", "--scale", "auto"}, "", kScaleAuto},
+    };
+    for (const Case& c : cases) {
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.launch, Launch::Play) << o.error;
+        EXPECT_EQ(o.layout, c.layout);
+        EXPECT_EQ(o.scale, c.scale);
+    }
+}
+
 TEST(WindowProgramOptions, HelpAndVersionNameTheProgram) {
     EXPECT_EQ(std::string(helpText()).rfind("Usage: pelmora ", 0), 0u);
     EXPECT_NE(std::string(helpText()).find("--user-dir"), std::string::npos);
+    // The editing keys are listed, each by the name the user presses.
+    for (const char* key : {"--edit", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "middle button", "arrow keys", "Shift",
+                            "  M ", "Ctrl+S", "nailData.dat.unsaved"}) {
+        EXPECT_NE(std::string(helpText()).find(key), std::string::npos) << key;
+    }
     EXPECT_EQ(std::string(versionText()), std::string("pelmora ") + PELMORA_VERSION + "\n");
 }
 

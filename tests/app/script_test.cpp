@@ -44,6 +44,8 @@ TEST(ScriptParser, RefusesBadLinesWithTheirNumber) {
         {"nail 1 1 2\n", 1},
         {"frame\nnail 0 1 2 3\n", 2},
         {"nail 3 1 0 0\nnail 4 1 0 0\nnail 3 0 0 0\n", 3},
+        {"frame\nedit\n", 2},
+        {"edit now\n", 1},
     };
     for (const Case& c : cases) {
         try {
@@ -76,6 +78,7 @@ TEST(ScriptParser, ReadsEveryDirective) {
     EXPECT_EQ(start[0].seed, UINT64_MAX) << "the window seeds from the clock: any 64 bits";
     EXPECT_EQ(start[1].op, Op::Nail);
     EXPECT_EQ(start[1].values, (std::vector<int>{149, -3, 700, -1}));
+    EXPECT_EQ(parseScript("edit\nframe\n")[0].op, Op::Edit);
 }
 
 TEST(ScriptPlayer, GivesEachFrameTheStateTheScriptSetAndItsFirstCharacter) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "analysis/compare.h"
+#include "analysis/launch_set.h"
 #include "analysis/stats.h"
 #include "board/layout_file.h"
+#include "live/exact.h"
 #include "live/exchange.h"
 #include "live/measure.h"
 #include "live/worker.h"
@@ -182,6 +184,123 @@ TEST(LiveWorker, StopsWhateverItIsDoing) {
         offerSurely(w, withNail(a, k));
         std::this_thread::sleep_for(std::chrono::microseconds(300 * k));
     }  // destroyed at some point of its run
+}
+
+// A phase of the sweep at its centre: an exact set quick enough for a test, where
+// the balls fall through the middle of the field.
+const LaunchSet& fewPhases() {
+    static const LaunchSet set = completeLaunches(180, 180);
+    return set;
+}
+
+// Each pocket's count and share, and the balls that reached no pocket, of exact figures against
+// the stats experiment over the same launches.
+void expectExactStats(const LiveFigures& f, const NailTable& layout, const LaunchSet& set) {
+    StatsRequest sr{};
+    sr.layout = layout;
+    sr.threads = 2;
+    sr.launches = &set;
+    const StatsRun stats = runStats(sr);
+    EXPECT_TRUE(f.exact);
+    EXPECT_EQ(f.balls, set.draws);
+    for (int p = 0; p < kPocketCount; ++p) {
+        EXPECT_EQ(f.count[p], stats.tally.totals.visits[p]) << p;
+        EXPECT_EQ(f.share[p], share(stats.tally.totals.visits[p], set.draws)) << p;
+    }
+    EXPECT_EQ(f.noPocket, stats.tally.totals.noPocket);
+}
+
+TEST(LiveExact, AfterAnEditOnlyTheReachedLaunchesFlyAndTheFiguresAreExact) {
+    const LaunchSet& set = fewPhases();
+    const NailTable a = classicWithRoom();
+    ExactBase base;
+    LiveFigures fa;
+    const ExactRun first = measureExact(ExactRequest{&set, a, 2}, base, fa);
+    ASSERT_TRUE(first.finished);
+    EXPECT_FALSE(first.incremental);
+    EXPECT_EQ(first.flights, set.size());
+    EXPECT_FALSE(fa.paired);
+    expectExactStats(fa, a, set);
+
+    // One nail moved, one taken away in a corner where no ball of these phases goes, one added
+    // beside the walls: each from the figures of the layout before, as a designer goes from edit
+    // to edit. The launches flown are those whose path came near: some, none, a few.
+    NailTable moved = a;
+    moved.slot[64].x += 3;
+    NailTable removed = moved;
+    removed.slot[0].active = 0;
+    NailTable added = removed;
+    added.slot[0] = Nail{1, 600, 400};
+    struct Case {
+        NailTable layout;
+        uint64_t most;  // flights
+    };
+    const Case cases[] = {{moved, set.size() - 1}, {removed, 0}, {added, set.size() / 10}};
+    NailTable previous = a;
+    for (const Case& c : cases) {
+        LiveFigures fb;
+        const ExactRun run = measureExact(ExactRequest{&set, c.layout, 2}, base, fb);
+        ASSERT_TRUE(run.finished);
+        EXPECT_TRUE(run.incremental);
+        EXPECT_LE(run.flights, c.most);
+        expectExactStats(fb, c.layout, set);
+        const CompareRun cmp = runCompare(CompareRequest{previous, c.layout, 0, 0, 2, false, nullptr, &set});
+        ASSERT_TRUE(fb.paired);
+        for (int p = 0; p < kPocketCount; ++p) {
+            const Difference d = exactDifference(cmp.diff.pockets[p], set.draws);
+            EXPECT_EQ(fb.diff[p].mean, d.mean) << p;
+            EXPECT_EQ(fb.diff[p].significant, d.significant) << p;
+        }
+        previous = c.layout;
+    }
+
+    std::atomic<bool> cancel{true};
+    LiveFigures g;
+    const ExactRun stopped = measureExact(ExactRequest{&set, a, 2, &cancel}, base, g);
+    EXPECT_FALSE(stopped.finished);
+    EXPECT_TRUE(sameTable(base.layout, added)) << "a cancelled run changed the base";
+}
+
+TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches) {
+    const NailTable a = classicWithRoom();
+    NailTable b = a;
+    b.slot[64].x += 3;
+    LiveSettings settings{kBalls, 2, false};
+    settings.exact = true;
+    settings.background = false;
+    settings.firstPhase = 180;
+    settings.lastPhase = 180;
+    LiveWorker w(settings);
+    auto waitExact = [&w](const NailTable& t) {
+        for (int i = 0; i < 120000; ++i) {
+            w.take();
+            if (w.front().valid && w.front().exact && sameTable(w.front().table, t)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    offerSurely(w, a);
+    ASSERT_TRUE(waitFor(w, a));
+    EXPECT_EQ(w.front().balls, kBalls) << "the sampled figures come first";
+    ASSERT_TRUE(waitExact(a));
+    expectExactStats(w.front(), a, fewPhases());
+    offerSurely(w, b);
+    ASSERT_TRUE(waitExact(b));
+    expectExactStats(w.front(), b, fewPhases());
+    EXPECT_TRUE(w.front().paired);
+    EXPECT_LT(w.exactFlights(), fewPhases().size());
+    const LiveFigures underB = w.front();
+    // Back to a: its exact figures from b's, the change the move's the other way round.
+    offerSurely(w, a);
+    ASSERT_TRUE(waitExact(a));
+    expectExactStats(w.front(), a, fewPhases());
+    for (int p = 0; p < kPocketCount; ++p) EXPECT_EQ(w.front().diff[p].mean, -underB.diff[p].mean) << p;
+    // To b and back before b's exact figures are likely done: a's come back, whichever way.
+    offerSurely(w, b);
+    ASSERT_TRUE(waitFor(w, b));
+    offerSurely(w, a);
+    ASSERT_TRUE(waitExact(a));
+    expectExactStats(w.front(), a, fewPhases());
 }
 
 TEST(TripleBuffer, TheReaderGetsWholeSlotsInOrder) {

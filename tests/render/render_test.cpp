@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/game.h"
+#include "board/mirror.h"
 #include "core/random.h"
 #include "platform/headless_kit.h"
 #include "render/board_draw.h"
+#include "render/edit_draw.h"
 
 namespace pel {
 namespace {
@@ -232,6 +234,55 @@ TEST_F(Render, LabelShowsTheFirstNailWithinFourPixels) {
         });
         EXPECT_EQ(drawn, want) << c.what << ": expected " << (c.label != nullptr ? c.label : "no label");
     }
+}
+
+// With --edit: the label gives the gap to the nearest nail; the mirror line and the move's ghost
+// (and its image's) are drawn only while they are on; without --edit nothing of it shows.
+TEST_F(Render, EditingMarksAndTheLabelWithTheGap) {
+    nail(0, 1, 300, 200);
+    nail(1, 1, 340, 200);  // 40 px: too close for a ball
+    nail(2, 1, 300, 260);
+    game.input.mouse.x = 301;
+    game.input.mouse.y = 200;
+    const Rect label{0, 0, 400, 40};
+    EditSession edit;
+    startEditing(edit, game.nails);
+    kit.clearScreen();
+    drawFrame(game, canvas, &edit);
+    std::vector<uint32_t> drawn = grab(label);
+    EXPECT_EQ(drawn, reference(label, [&] {
+                  canvas.drawText(0, 0, "[300,200] 40.0 px to [340,200]: no ball passes", kWhite);
+              }));
+    char text[96];
+    setNail(game.nails, 1, Nail{1, 346, 200});
+    gapLabel(game.nails, 0, text, sizeof text);
+    EXPECT_STREQ(text, "[300,200] 46.0 px to [346,200]: a ball passes");
+    NailTable alone{};
+    alone.slot[5] = Nail{1, 9, 9};
+    gapLabel(alone, 5, text, sizeof text);
+    EXPECT_STREQ(text, "[9,9] no other nail");
+    EXPECT_LT(gapLabel(game.nails, 0, text, 12), 12) << "a short buffer cuts the label";
+
+    const Rect line{kMirrorAxis, 100, kMirrorAxis + 1, 110};
+    EXPECT_EQ(lit(line), 0);
+    edit.mirror = true;
+    edit.carried = 2;  // the middle button holds the nail at 300,260 and its image at 340,200
+    edit.carriedImage = 1;
+    game.input.mouse.x = 200;
+    game.input.mouse.y = 100;
+    kit.clearScreen();
+    drawFrame(game, canvas, &edit);
+    EXPECT_EQ(kit.pixel(kMirrorAxis, 105), kMirrorLineColour);
+    EXPECT_EQ(kit.pixel(200 + kGhostRadius, 100), kGhostColour);
+    EXPECT_EQ(kit.pixel(440 + kGhostRadius, 100), kGhostColour) << "the image's ghost";
+    EXPECT_EQ(kit.pixel(200, 100), kBlack) << "a ring, not a disc";
+    game.input.mouse.x = -10;  // off the board: the drop would be refused, so no ghost
+    kit.clearScreen();
+    drawFrame(game, canvas, &edit);
+    EXPECT_EQ(lit(Rect{0, 90, 20, 110}), 0);
+    // Without --edit the same state draws the plain frame.
+    frame();
+    EXPECT_EQ(lit(line), 0);
 }
 
 TEST_F(Render, TypedEchoUnderTheLabelOnlyWhileTheEntryIsActive) {

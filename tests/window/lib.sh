@@ -10,9 +10,9 @@ export PYTHON
 PYTHON=$(command -v /usr/bin/python3 || command -v python3)
 
 # pel_under_xvfb SECONDS TOOL... -- SCRIPT ARG...: unless it is already there, runs the script
-# again under a 640 x 480 Xvfb screen with one overall time limit, so that a hang anywhere fails
-# the test instead of stalling the suite; skips (77) when a tool is missing. There, it makes the
-# work folder, removed at the end.
+# again under a 640 x 480 Xvfb screen (PEL_XVFB_SCREEN=WxHxD for another) with one overall time
+# limit, so that a hang anywhere fails the test instead of stalling the suite; skips (77) when a
+# tool is missing. There, it makes the work folder, removed at the end.
 pel_under_xvfb() {
     local limit=$1
     shift
@@ -31,7 +31,7 @@ pel_under_xvfb() {
         done
         export PEL_UNDER_XVFB=1
         export DBUS_SESSION_BUS_ADDRESS=disabled:
-        exec timeout -k 5 "$limit" xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$@"
+        exec timeout -k 5 "$limit" xvfb-run -a -s "-screen 0 ${PEL_XVFB_SCREEN:-640x480x24} -noreset" bash "$@"
     fi
     WORK=$(mktemp -d)
     PID=""

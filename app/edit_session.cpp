@@ -1,0 +1,163 @@
+// The --edit step. The editor step itself stays as it is; what it changed is found by comparing
+// the table with the one the last edit step left, so the plain game's frame is untouched.
+#include "app/edit_session.h"
+
+#include "board/mirror.h"
+#include "board/nail_moves.h"
+
+namespace pel {
+
+namespace {
+
+bool held(const KeyCounters& keys, int a, int b) { return keys.count[a] >= 1 || keys.count[b] >= 1; }
+
+// Records every slot the editor step changed; a placement is an edit of its own, removals gather
+// into the right-button stroke under way. Mirror images follow, in the same edit.
+void noteEditorChanges(EditSession& s, NailTable& nails, const MouseState& mouse) {
+    if (!sameNails(s.last, nails)) {
+        int placed[kNailSlots];
+        int removed[kNailSlots];
+        int placedCount = 0;
+        int removedCount = 0;
+        for (int i = 0; i < kNailSlots; ++i) {
+            const Nail& was = s.last.slot[i];
+            const Nail& now = nails.slot[i];
+            if (was.active == now.active && was.x == now.x && was.y == now.y) continue;
+            if (was.active != 1 && now.active == 1) placed[placedCount++] = i;
+            if (was.active == 1 && now.active != 1) removed[removedCount++] = i;
+        }
+        const EditKind kind = placedCount > 0 ? EditKind::Place : EditKind::Remove;
+        if (kind == EditKind::Place) closeEdit(s.history);
+        for (int i = 0; i < kNailSlots; ++i) recordChange(s.history, kind, -1, i, s.last.slot[i], nails.slot[i]);
+        if (s.mirror) {
+            for (int k = 0; k < placedCount; ++k) {
+                const Nail n = nails.slot[placed[k]];
+                if (n.active != 1) continue;
+                const int free = findFreeNail(nails);
+                const Nail before = free >= 0 ? nails.slot[free] : Nail{};
+                if (placeMirrorImage(nails, n.x, n.y, placed[k]) >= 0)
+                    recordChange(s.history, kind, -1, free, before, nails.slot[free]);
+            }
+            for (int k = 0; k < removedCount; ++k) {
+                const Nail& n = s.last.slot[removed[k]];
+                const int image = mirrorImageOf(nails, n.x, n.y, -1);
+                if (image < 0) continue;
+                const Nail before = nails.slot[image];
+                removeMirrorImage(nails, n.x, n.y);
+                recordChange(s.history, kind, -1, image, before, nails.slot[image]);
+            }
+        }
+        if (kind == EditKind::Place) closeEdit(s.history);
+    }
+    // A stroke ends when the right button is let go.
+    if (mouse.buttons[1] == 0 && editOpen(s.history, EditKind::Remove, -1)) closeEdit(s.history);
+}
+
+// Moves slot (and its image) to (x, y) as one edit of the given kind; false when refused.
+bool moveAsEdit(EditSession& s, NailTable& nails, EditKind kind, int slot, int image, int32_t x, int32_t y) {
+    const Nail before = nails.slot[slot];
+    const Nail imageBefore = image >= 0 ? nails.slot[image] : Nail{};
+    if (!moveNail(nails, slot, image, x, y)) return false;
+    if (kind != EditKind::Nudge) closeEdit(s.history);
+    const int32_t subject = kind == EditKind::Nudge ? slot : -1;
+    recordChange(s.history, kind, subject, slot, before, nails.slot[slot]);
+    if (image >= 0) recordChange(s.history, kind, subject, image, imageBefore, nails.slot[image]);
+    if (kind != EditKind::Nudge) closeEdit(s.history);
+    return true;
+}
+
+void moveCommand(EditSession& s, NailTable& nails, const GuideAnchor& guide, const MouseState& mouse) {
+    if (s.carried < 0) {
+        if (mouse.buttons[2] != 1) return;
+        const int hit = nailUnderMouse(nails, mouse);
+        if (hit < 0) return;
+        s.carried = hit;
+        const Nail& n = nails.slot[hit];
+        s.carriedImage = s.mirror ? mirrorImageOf(nails, n.x, n.y, hit) : -1;
+        return;
+    }
+    if (mouse.buttons[2] != 0) return;
+    int32_t x = 0;
+    int32_t y = 0;
+    snapTarget(mouse, guide, x, y);
+    moveAsEdit(s, nails, EditKind::Move, s.carried, s.carriedImage, x, y);
+    s.carried = -1;
+    s.carriedImage = -1;
+}
+
+int32_t arrowSteps(const KeyCounters& keys, int minus, int plus) {
+    return (repeatFires(keys.count[plus]) ? 1 : 0) - (repeatFires(keys.count[minus]) ? 1 : 0);
+}
+
+void nudgeCommand(EditSession& s, NailTable& nails, const FrameInput& in) {
+    int32_t dx = arrowSteps(in.keys, kKeyLeft, kKeyRight);
+    int32_t dy = arrowSteps(in.keys, kKeyUp, kKeyDown);
+    if (dx == 0 && dy == 0) return;
+    const int32_t step = held(in.keys, kKeyLeftShift, kKeyRightShift) ? kShiftNudgeStep : kNudgeStep;
+    if (s.nudged < 0) {
+        s.nudged = nailUnderMouse(nails, in.mouse);
+        if (s.nudged < 0) return;
+        const Nail& n = nails.slot[s.nudged];
+        s.nudgedImage = s.mirror ? mirrorImageOf(nails, n.x, n.y, s.nudged) : -1;
+        s.nudgeX = in.mouse.x;
+        s.nudgeY = in.mouse.y;
+    }
+    const Nail& n = nails.slot[s.nudged];
+    moveAsEdit(s, nails, EditKind::Nudge, s.nudged, s.nudgedImage, n.x + dx * step, n.y + dy * step);
+}
+
+void keyCommands(EditSession& s, NailTable& nails, const KeyCounters& keys) {
+    const bool ctrl = held(keys, kKeyLeftCtrl, kKeyRightCtrl);
+    const bool shift = held(keys, kKeyLeftShift, kKeyRightShift);
+    if (ctrl && keys.count[kKeyZ] == 1) {
+        if (shift) {
+            redoEdit(s.history, nails);
+        } else {
+            undoEdit(s.history, nails);
+        }
+    }
+    if (ctrl && keys.count[kKeyY] == 1) redoEdit(s.history, nails);
+    if (keys.count[kKeyM] == 1) s.mirror = !s.mirror;
+    if (ctrl && keys.count[kKeyS] == 1) s.saveAsked = true;
+}
+
+}  // namespace
+
+void startEditing(EditSession& session, const NailTable& start) {
+    session = EditSession{};
+    session.last = start;
+    cullNails(session.last);
+    session.saved = session.last;
+}
+
+void editStep(EditSession& s, NailTable& nails, const GuideAnchor& guide, const FrameInput& in, bool entryBusy) {
+    // The editor step culled before the typed entry: an entry committed off the board would stand
+    // until the next frame's cull, and that removal is no edit of the user's.
+    cullNails(nails);
+    noteEditorChanges(s, nails, in.mouse);
+    // The nudged nail is the one under the pointer until the pointer moves.
+    if (s.nudged >= 0 && (in.mouse.x != s.nudgeX || in.mouse.y != s.nudgeY)) {
+        if (editOpen(s.history, EditKind::Nudge, s.nudged)) closeEdit(s.history);
+        s.nudged = -1;
+        s.nudgedImage = -1;
+    }
+    if (!entryBusy) {
+        moveCommand(s, nails, guide, in.mouse);
+        nudgeCommand(s, nails, in);
+        keyCommands(s, nails, in.keys);
+    }
+    s.last = nails;
+}
+
+bool unsavedEdits(const EditSession& session, const NailTable& nails) { return !sameNails(session.saved, nails); }
+
+void markSaved(EditSession& session, const NailTable& nails) { session.saved = nails; }
+
+bool carryTarget(const EditSession& session, const MouseState& mouse, const GuideAnchor& guide, int32_t& x,
+                 int32_t& y) {
+    if (session.carried < 0) return false;
+    snapTarget(mouse, guide, x, y);
+    return onBoard(x, y);
+}
+
+}  // namespace pel

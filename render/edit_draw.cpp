@@ -1,0 +1,47 @@
+// The editing marks. The label formats into a fixed buffer, as every text of the frame does, so
+// a frame still allocates nothing.
+#include "render/edit_draw.h"
+
+#include <cstdio>
+
+#include "board/mirror.h"
+#include "board/placement.h"
+#include "sim/nail_gap.h"
+
+namespace pel {
+
+namespace {
+constexpr uint32_t kLabelColour = 0xFFFFFF;  // white, as the plain label
+}  // namespace
+
+void drawEditMarks(const EditMarks& marks, Canvas& canvas) {
+    if (marks.mirror) canvas.drawLine(kMirrorAxis, 0, kMirrorAxis, kBoardHeight - 1, kMirrorLineColour, 1);
+    if (!marks.ghost) return;
+    canvas.drawCircle(marks.ghostX, marks.ghostY, kGhostRadius, kGhostColour, false, 1);
+    if (marks.ghostImage)
+        canvas.drawCircle(mirroredX(marks.ghostX), marks.ghostY, kGhostRadius, kGhostColour, false, 1);
+}
+
+int gapLabel(const NailTable& nails, int slot, char* out, int capacity) {
+    const Nail& n = nails.slot[slot];
+    const Neighbour near = nearestNail(nails, slot);
+    int len = 0;
+    if (near.slot < 0) {
+        len = std::snprintf(out, static_cast<size_t>(capacity), "[%d,%d] no other nail", n.x, n.y);
+    } else {
+        const Nail& m = nails.slot[near.slot];
+        len = std::snprintf(out, static_cast<size_t>(capacity), "[%d,%d] %.1f px to [%d,%d]: %s", n.x, n.y,
+                            near.distance, m.x, m.y, ballPassesBetween(n, m) ? "a ball passes" : "no ball passes");
+    }
+    return len < capacity ? len : capacity - 1;
+}
+
+void drawGapLabel(const NailTable& nails, const MouseState& mouse, Canvas& canvas) {
+    const int hit = nailUnderMouse(nails, mouse);
+    if (hit < 0) return;
+    char label[96];
+    gapLabel(nails, hit, label, sizeof label);
+    canvas.drawText(0, 0, label, kLabelColour);
+}
+
+}  // namespace pel

@@ -1,0 +1,37 @@
+// What pelmora --edit draws with the editor overlay: the mirror line at x = 320 while mirror
+// editing is on, the ghost of a nail being moved (and of its image), and the coordinate label
+// that also gives the gap to the nearest nail.
+#pragma once
+
+#include <cstdint>
+
+#include "board/nails.h"
+#include "core/input.h"
+#include "interfaces/canvas.h"
+
+namespace pel {
+
+inline constexpr uint32_t kMirrorLineColour = 0x3C8CFF;
+inline constexpr uint32_t kGhostColour = 0xFFE040;
+inline constexpr int kGhostRadius = 5;
+
+// The editing marks of one frame, as the editing state gives them.
+struct EditMarks {
+    bool mirror;  // mirror editing is on
+    bool ghost;   // a carried nail would land at (ghostX, ghostY)
+    int32_t ghostX;
+    int32_t ghostY;
+    bool ghostImage;  // and its image at (640 - ghostX, ghostY)
+};
+
+// The mirror line and the ghosts, with blending off.
+void drawEditMarks(const EditMarks& marks, Canvas& canvas);
+
+// The label of the nail under the pointer: its coordinates, then the distance to its nearest
+// neighbour and whether a ball passes between them. Nothing when no nail is under the pointer.
+void drawGapLabel(const NailTable& nails, const MouseState& mouse, Canvas& canvas);
+
+// The label's text for the nail in slot; returns its length (formatted into out, no allocation).
+int gapLabel(const NailTable& nails, int slot, char* out, int capacity);
+
+}  // namespace pel
