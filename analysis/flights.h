@@ -210,9 +210,9 @@ void shareKept(const std::vector<VariantSpan>& mine, std::vector<std::vector<Kep
 // fly. What a visit keeps of each launch besides its sums stays on the rank that flew it
 // (shareKept brings it together).
 template <typename Worker, typename Make, typename Visit>
-VariantsRun<decltype(Worker::sums)> flyVariants(const LaunchSet& set, const std::vector<Variant>& variants,
-                                                int threads, int64_t frameCap, const std::atomic<bool>* cancel,
-                                                Make make, Visit visit, const RunProgress& progress = {}) {
+VariantsRun<decltype(Worker::sums)> flyVariants(const LaunchSet& set, const std::vector<Variant>& variants, int threads,
+                                                int64_t frameCap, const std::atomic<bool>* cancel, Make make,
+                                                Visit visit, const RunProgress& progress = {}) {
     using Sums = decltype(Worker::sums);
     struct Task {
         size_t variant;
@@ -245,7 +245,11 @@ VariantsRun<decltype(Worker::sums)> flyVariants(const LaunchSet& set, const std:
     };
     auto begin = std::chrono::steady_clock::now();
     WorkersRun<Crew> crew = runWorkers<Crew>(
-        BlockPlan{tasks.size(), 1, threads, cancel, true}, [&] { return Crew{make(), {}}; }, run, progress);
+        BlockPlan{tasks.size(), 1, threads, cancel, true},
+        [&] {
+            return Crew{make(), {}};
+        },
+        run, progress);
     VariantsRun<Sums> out;
     out.ran = crew.ran;
     for (Crew& c : crew.workers) {

@@ -185,7 +185,8 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
         // launches in the block need not fly.
         return !b.stuck;
     };
-    VariantsRun<std::vector<MoveChange>> ran = flyVariants<Worker>(set, variants, threads, frameCap, cancel, make, visit);
+    VariantsRun<std::vector<MoveChange>> ran =
+        flyVariants<Worker>(set, variants, threads, frameCap, cancel, make, visit);
     out.assign(moves.size(), MoveChange{});
     if (ran.ran.cancelled) return false;
     if (kept != nullptr) shareKept(ran.flown, *kept);
