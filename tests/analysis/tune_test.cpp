@@ -1,6 +1,7 @@
 // The tune search as a library: flying again only the balls a move may change is exact, a nail
-// that decides between two pockets is moved the right way within every rule, the proof flies
-// other balls than the search, and the thread count cannot show.
+// that decides between two pockets is moved the right way within every rule, two nails that help
+// only together are moved together, the proof flies other balls than the search, and the thread
+// count cannot show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "analysis/compare.h"
 #include "analysis/tune.h"
 #include "analysis/tune_measure.h"
+#include "analysis/tune_moves.h"
 #include "board/layout_file.h"
 #include "tests/support/example_layouts.h"
 
@@ -275,6 +277,56 @@ TEST(Tune, TheExactConfirmationRefusesAGainThatWasNoise) {
     EXPECT_LE(s.endDistance, s.startDistance);
     StatsTotals b = exactTotals(s.layout);
     EXPECT_EQ(s.endDistance, tuneDistance(req.target, b.visits, b.balls));
+}
+
+// Two nails 46 px apart, and as the target the exact shares of both moved right by 3 px: moving
+// the left one right alone is refused (the pair would be too close to pass between), and every
+// single move within the rules takes the shares further from the target. The search takes the
+// pair move, and it meets the target.
+TEST(Tune, WhereNoSingleNailHelpsThePairMoveIsTaken) {
+    const NailTable gate = examples::culledLayout("tests/data/gate.dat");
+    NailTable shifted = gate;
+    for (int s : {0, 1}) shifted.slot[s].x += 3;
+    StatsTotals a = exactTotals(gate);
+    StatsTotals b = exactTotals(shifted);
+    TuneTarget target{true, {}, 0, false};
+    for (int k = 0; k < kPocketCount; ++k) target.share[k] = 100.0 * share(b.visits[k], b.balls);
+    const double start = tuneDistance(target, a.visits, a.balls);
+    ASSERT_GT(start, 10.0);
+
+    constexpr int kRadius = 6;
+    const MovableNails nails = movableNails(gate, {0, 1}, kRadius);
+    int refused = 0;
+    for (int k : {0, 1}) {
+        const std::vector<TuneMove> moves = singleMoves(gate, gate, nails, k, kRadius);
+        refused += 16 - static_cast<int>(moves.size());
+        for (const TuneMove& m : moves) {
+            StatsTotals t = exactTotals(movedLayout(gate, nails, m));
+            EXPECT_GT(tuneDistance(target, t.visits, t.balls), start)
+                << "nail " << k << " to " << m.to[0][0] << "," << m.to[0][1];
+        }
+    }
+    EXPECT_GT(refused, 0);  // toward each other
+
+    TuneRequest req{};
+    req.layout = gate;
+    req.target = target;
+    req.radius = kRadius;
+    req.maxMoves = -1;
+    req.balls = 400;
+    req.mostBalls = 6400;
+    req.seed = 5;
+    req.threads = 2;
+    req.budget = 1000000;
+    req.exact = &fewPhases();
+    // The search balls come from the whole sweep, the target from two of its phases: whatever
+    // gains on them goes to the exact confirmation, which alone decides.
+    req.significance = 0.0;
+    TuneSearch s = searchTune(req);
+    EXPECT_EQ(s.startDistance, start);
+    EXPECT_GE(s.acceptedGroups, 1) << tuneStopName(s.stop) << ", refused exactly: " << s.refusedExact;
+    EXPECT_LT(s.endDistance, s.startDistance);
+    EXPECT_TRUE(movesAllowed(gate, s.layout, kRadius));
 }
 
 // What the search keeps of each of its balls, and of each launch of the complete set.

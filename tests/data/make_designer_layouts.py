@@ -7,6 +7,10 @@ splitter.dat: two lines of close-set nails lean in from the sides to a 60 px mou
   x = 320 +- 7.35, and one nail, slot 46 at (314, 400), stands in its way. Without it the balls
   fall onto wall 3 and into pocket 2; with it they are knocked out to the other pockets.
 splitter_moved.dat: the same with slot 46 moved out of the way, to (380, 400).
+gate.dat: two nails alone on the board, 46 px apart at (262, 300) and (308, 300), just far
+  enough for a ball to pass between. Moving the left one right would bring them too close, moving
+  either alone elsewhere sends the balls that hit them off the way they go when both move right
+  by 3 px together: the tuner's fixture where only a pair move helps.
 check_table.dat: one of each finding about the table, far from every ball's path (the board is
   otherwise empty, so every ball falls from the shooter straight into the pockets):
   slot 0 active 2 (odd_active); slots 1 and 2 off the board (off_board); slots 3 and 4 on one
@@ -43,6 +47,7 @@ def splitter(at):
 
 write("splitter.dat", splitter(314))
 write("splitter_moved.dat", splitter(380))
+write("gate.dat", [(1, 262, 300), (1, 308, 300)])
 write("check_table.dat", [(2, 100, 100), (1, 700, 100), (1, -5, 200), (1, 560, 100), (1, 560, 100),
                           (1, 60, 300), (1, 105, 300), (1, 540, 300), (1, 586, 300), (1, 0, 0),
                           (1, 640, 480)])
