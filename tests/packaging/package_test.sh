@@ -53,7 +53,9 @@ if [ "${1:-}" != "--inner" ]; then
   if [ -x "$build/cluster/pelmora-sim-mpi" ]; then
     mpi_deb=$(ls "$work"/pkg/pelmora-sim-mpi_*.deb 2> /dev/null | head -n 1)
     [ -n "$mpi_deb" ] || fail "cpack made no pelmora-sim-mpi_*.deb"
-    dpkg-deb -c "$mpi_deb" | grep -q ' ./usr/bin/pelmora-sim-mpi$' || fail "the cluster package lacks /usr/bin/pelmora-sim-mpi"
+    # Listed whole first: grep -q leaves at the first match, and dpkg-deb then dies of the broken pipe.
+    mpi_files=$(dpkg-deb -c "$mpi_deb")
+    grep -q ' ./usr/bin/pelmora-sim-mpi$' <<< "$mpi_files" || fail "the cluster package lacks /usr/bin/pelmora-sim-mpi"
     dpkg-deb -f "$mpi_deb" Depends | grep -q 'libopenmpi' || fail "the cluster package does not depend on Open MPI"
   fi
 
