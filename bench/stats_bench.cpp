@@ -1,12 +1,14 @@
 // Balls per second on the dense example board (layouts/classic.dat; the harder test lattice as
 // the second argument): whole flights with the game's step, with the scan of every slot in every
 // substep, and the floor, the bare gravity-and-move arithmetic for the same number of frames.
-// Then, on every example board and the lattice, a stats flight's stepped frame (set-up and launch
-// included) against that floor, both timed in the same iteration, as a ratio. Then the stats
+// Then, on every example board and the lattice, a whole one-thread stats run's stepped frame
+// (per-ball set-up and launch frames included) against that floor, both timed in the same
+// iteration, as a ratio. Then the stats
 // engine itself, the game's whole frame per ball, on one and on two threads, and what keeping the
 // nail grid costs per frame against building it again.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -108,45 +110,95 @@ void floorFrames(Ball b, int64_t frames) {
     }
 }
 
-double threadNs() {
+double cpuNs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// A stats run's balls as its worker flies them (flyBall: the game started over the layout, the
-// launch, every stepped frame through simulateFrame) against the floor for the same frames (the
-// plain loop of substeps, one division after the other, as substepMotion is written),
-// timed alternately in each iteration so that both see the same machine, in the thread's own CPU
-// time so that a busy machine's other processes are not counted. Counters: nanoseconds per
-// stepped frame of each, and their ratio.
+double wallNs() {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr uint64_t kStatsBalls = 2000;  // balls of the stats run timed per iteration
+
+// The balls of a stats run of kStatsBalls as launched, and the frames each one flew, for the
+// floor to move as many frames.
+struct StatsBalls {
+    std::vector<Ball> launched;
+    std::vector<int64_t> frames;
+    uint64_t frameSum = 0;
+};
+
+const StatsBalls& statsBalls(int which) {
+    static StatsBalls cache[kBoardCount];
+    StatsBalls& s = cache[which];
+    if (s.launched.empty()) {
+        StatsRequest req{};
+        req.layout = board(which);
+        req.balls = kStatsBalls;
+        req.seed = kSeed;
+        req.threads = 1;
+        req.keepOutcomes = true;
+        StatsRun run = runStats(req);
+        for (size_t i = 0; i < run.outcomes.size(); ++i) {
+            const Launched& l = run.launched[i];
+            s.launched.push_back(Ball{1, l.x, launchLine().y, l.vx, l.vy});
+            s.frames.push_back(run.outcomes[i].frames);
+        }
+        s.frameSum = run.tally.totals.frameSum;
+    }
+    return s;
+}
+
+// What a user of `pelmora-sim stats --threads 1` waits for, per stepped frame: the whole
+// runStats of kStatsBalls balls (its worker thread, each ball's game started over the layout, the
+// sweep to its phase and the launch frames, the flight through simulateFrame, the tally) against
+// the floor for the same frames (the plain loop of substeps, one division after the other, as
+// substepMotion is written). Both are timed alternately in each iteration so that both see the
+// same machine, in the process's CPU time (the run flies on a thread of its own) so that a busy
+// machine's other processes are not counted. Counters: nanoseconds per stepped frame of each,
+// their ratio, and the ratio of the same two in wall-clock time (x_floor_wall), which a busy
+// machine makes noisier.
 void BM_StatsFrameOverFloor(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
-    const Launches& l = launches(which);
-    const NailTable t = board(which);
-    static Flyer flyer;
+    const StatsBalls& s = statsBalls(which);
+    StatsRequest req{};
+    req.layout = board(which);
+    req.balls = kStatsBalls;
+    req.seed = kSeed;
+    req.threads = 1;
     double stepped = 0.0;
     double floor = 0.0;
-    int64_t frames = 0;
+    double steppedWall = 0.0;
+    double floorWall = 0.0;
+    uint64_t frames = 0;
     for (auto _ : state) {
-        double t0 = threadNs();
-        for (uint64_t i = 0; i < l.games.size(); ++i) benchmark::DoNotOptimize(flyBall(flyer, t, kSeed, i).frames);
-        double t1 = threadNs();
-        for (size_t i = 0; i < l.games.size(); ++i) floorFrames(l.games[i].ball, l.frames[i]);
-        double t2 = threadNs();
+        double w0 = wallNs();
+        double t0 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+        StatsRun run = runStats(req);
+        double t1 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+        double w1 = wallNs();
+        for (size_t i = 0; i < s.launched.size(); ++i) floorFrames(s.launched[i], s.frames[i]);
+        double t2 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+        double w2 = wallNs();
+        if (run.tally.totals.frameSum != s.frameSum) state.SkipWithError("the run's frames changed");
         stepped += t1 - t0;
         floor += t2 - t1;
-        for (int64_t f : l.frames) frames += f;
+        steppedWall += w1 - w0;
+        floorWall += w2 - w1;
+        frames += s.frameSum;
     }
     double frameNs = stepped / static_cast<double>(frames);
     double floorNs = floor / static_cast<double>(frames);
     state.counters["frame_ns"] = frameNs;
     state.counters["floor_ns"] = floorNs;
     state.counters["x_floor"] = frameNs / floorNs;
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(l.games.size()));
+    state.counters["x_floor_wall"] = steppedWall / floorWall;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kStatsBalls));
     state.SetLabel(kBoards[which]);
 }
-BENCHMARK(BM_StatsFrameOverFloor)->DenseRange(0, kBoardCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatsFrameOverFloor)->DenseRange(0, kBoardCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The stats engine as pelmora-sim runs it: every frame through the game's simulateFrame. Wall
 // clock, since what more threads buy is elapsed time.

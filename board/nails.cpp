@@ -25,10 +25,7 @@ void setNail(NailTable& nails, int slot, const Nail& nail) {
     changed(nails);
 }
 
-bool sameNails(const NailTable& a, const NailTable& b) {
-    if (a.generation != 0 && a.generation == b.generation) return true;
-    return std::memcmp(a.slot, b.slot, sizeof a.slot) == 0;
-}
+bool sameSlots(const NailTable& a, const NailTable& b) { return std::memcmp(a.slot, b.slot, sizeof a.slot) == 0; }
 
 int findFreeNail(const NailTable& nails) {
     for (int i = 0; i < kNailSlots; ++i) {
@@ -37,10 +34,8 @@ int findFreeNail(const NailTable& nails) {
     return -1;
 }
 
-void cullNails(NailTable& nails) {
-    // The cull only frees slots, so running it over what it last left gives the same table again:
-    // while the generation is the one it last finished with, there is nothing to do.
-    if (nails.generation != 0 && nails.culled == nails.generation) return;
+// Called by cullNails only when the table's mark does not say it is culled already.
+void cullSlots(NailTable& nails) {
     bool freed = false;
     for (Nail& n : nails.slot) {
         if (n.active != 1) continue;

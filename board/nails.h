@@ -35,15 +35,26 @@ void touchNails(NailTable& nails);
 // Writes one slot. A marked table gets a new generation; an unmarked one stays unmarked.
 void setNail(NailTable& nails, int slot, const Nail& nail);
 
+// Whether a and b hold the same slots, read one by one.
+bool sameSlots(const NailTable& a, const NailTable& b);
+
 // Whether a and b hold the same slots: by generation when both carry the same mark, else by
-// reading every slot.
-bool sameNails(const NailTable& a, const NailTable& b);
+// reading every slot. The step asks it every frame, so the mark's answer is inline.
+inline bool sameNails(const NailTable& a, const NailTable& b) {
+    return (a.generation != 0 && a.generation == b.generation) || sameSlots(a, b);
+}
 
 // Lowest slot whose active is 0, or -1 when none is free. Odd active values count as occupied,
 // so a slot read from a hand-edited file is never overwritten.
 int findFreeNail(const NailTable& nails);
 
-// Frees every nail off the board; the bounds 640 and 480 are on the board.
-void cullNails(NailTable& nails);
+// Frees every nail off the board; the bounds 640 and 480 are on the board. The cull only frees
+// slots, so running it over what it last left gives the same table again: while the generation
+// is the one it last finished with there is nothing to do, which every frame asks inline.
+void cullSlots(NailTable& nails);
+inline void cullNails(NailTable& nails) {
+    if (nails.generation != 0 && nails.culled == nails.generation) return;
+    cullSlots(nails);
+}
 
 }  // namespace pel

@@ -84,6 +84,7 @@ bool sameWalls(const WallTable& a, const WallTable& b) {
     const auto* u = reinterpret_cast<const unsigned char*>(&a);
     const auto* v = reinterpret_cast<const unsigned char*>(&b);
     Bits any = {0, 0};
+#pragma GCC unroll 16
     for (size_t at = 0; at < sizeof(WallTable); at += sizeof(Bits)) {
         Bits p;
         Bits q;
