@@ -338,21 +338,28 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
             // again, the rest keep their records (they cannot change).
             const auto confirmStarted = std::chrono::steady_clock::now();
             std::vector<uint32_t> again = launchesReached(ex.balls, cand.move, 0, exactSet.size());
+            // The stuck draws the move may leave among these launches and still be kept: a
+            // stuck flight runs to the cap, a hundred times a usual one, so the confirmation
+            // stops as soon as the move is sure to be refused for them.
+            uint64_t stuckElsewhere = ex.stuckDraws;
+            for (uint32_t i : again) stuckElsewhere -= ex.balls[i].stuck ? exactSet.weight(i) : 0;
+            const uint64_t stuckAllowed = exactStuckStart - stuckElsewhere;
             std::vector<MoveChange> exact;
             std::vector<std::vector<SearchBall>> kept;
             const bool done = measureMoves(layout, nails, {cand.move}, {again}, exactSet, ex.balls, signs, kStuckFrames,
-                                           req.threads, req.cancel, exact, &kept);
+                                           req.threads, req.cancel, exact, &kept, stuckAllowed);
             out.confirmSeconds += secondsSince(confirmStarted);
             if (!done) break;
-            out.flights += exact[0].flights;
-            out.confirmFlights += exact[0].flights;
+            // Every launch of the list counts, flown or cut short, so that the budget does not
+            // depend on how the threads shared them.
+            out.flights += again.size();
+            out.confirmFlights += again.size();
             VisitCounts counts = ex.counts;
             for (size_t p = 0; p < kPocketCount; ++p)
                 counts[p] = static_cast<uint64_t>(static_cast<int64_t>(counts[p]) + exact[0].visits[p]);
-            uint64_t stuck = ex.stuckDraws + exact[0].stuckDraws;
-            for (uint32_t i : again) stuck -= ex.balls[i].stuck ? exactSet.weight(i) : 0;
+            const uint64_t stuck = stuckElsewhere + exact[0].stuckDraws;
             Shares after = sharesOf(counts, exactSet.draws);
-            if (!(objectiveOf(req.target, after) < current) || stuck > exactStuckStart) {
+            if (exact[0].overStuck || !(objectiveOf(req.target, after) < current) || stuck > exactStuckStart) {
                 refused.insert(keyOf(cand.move));
                 ++out.refusedExact;
                 continue;

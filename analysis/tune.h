@@ -73,7 +73,7 @@ struct TuneSearch {
     int accepted;             // moves accepted (a nail may move more than once)
     int acceptedGroups;       // of them, moves of a pair of nails
     int rejectedStuck;        // improving moves turned down because check found a ball stuck
-    int refusedExact;         // moves whose sampled gain the complete set did not confirm
+    int refusedExact;         // moves the complete set did not confirm: no exact gain, or more stuck draws
     uint64_t balls;           // search balls at the end
     uint64_t flights;         // every flight of the search: ranking, candidates, confirmations, stuck checks
     uint64_t confirmFlights;  // of them, over the complete set: its first flight and the confirmations

@@ -3,6 +3,7 @@
 #include "analysis/tune_measure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -128,8 +129,11 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
                   std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
                   const std::vector<SearchBall>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
-                  std::vector<std::vector<SearchBall>>* kept) {
+                  std::vector<std::vector<SearchBall>>* kept, uint64_t stuckAllowed) {
     std::vector<Variant> variants;
+    // Stuck weight per move over every thread: a stuck flight runs to the frame cap, so once a
+    // move is sure to be refused for its stuck draws, its other flights are not worth flying.
+    std::vector<std::atomic<uint64_t>> stuckSeen(moves.size());
     if (kept != nullptr) {
         kept->assign(moves.size(), {});
         for (size_t m = 0; m < moves.size(); ++m) (*kept)[m].resize(launches[m].size());
@@ -166,6 +170,14 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
         if (b.stuck) {
             sum.stalls = true;
             sum.stuckDraws += weight;
+            if (kept != nullptr && stuckSeen[m].fetch_add(weight) + weight > stuckAllowed) {
+                sum.overStuck = true;
+                return false;
+            }
+        }
+        if (kept != nullptr && stuckSeen[m].load() > stuckAllowed) {
+            sum.overStuck = true;
+            return false;
         }
         int64_t weighted = 0;
         for (size_t p = 0; p < kPocketCount; ++p) {
@@ -196,6 +208,7 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
             for (size_t p = 0; p < kPocketCount; ++p) out[m].visits[p] += s.visits[p];
             addPaired(out[m].signed_, s.signed_);
             out[m].stalls = out[m].stalls || s.stalls;
+            out[m].overStuck = out[m].overStuck || s.overStuck;
             out[m].flights += s.flights;
             out[m].stuckDraws += s.stuckDraws;
         }

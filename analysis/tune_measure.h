@@ -64,6 +64,8 @@ struct MoveChange {
     bool stalls = false;  // some flight was still on the board after frameCap frames
     uint64_t flights = 0;
     uint64_t stuckDraws = 0;  // weight of the flights stuck under the move
+    // The stuck draws passed the allowance, so flying stopped: the figures are not whole.
+    bool overStuck = false;
 };
 
 // The layout with the move's nails set at their new places through the nail table's setter.
@@ -75,11 +77,12 @@ std::vector<uint32_t> launchesReached(const std::vector<SearchBall>& balls, cons
 
 // Each move's change over its launches (in launches[m]) flown over its variant with frameCap,
 // against balls; a move whose flight stalls stops flying there. kept: when given, each flight's
-// new record is written to (*kept)[m][k] (the watches flown too). false when cancelled.
+// new record is written to (*kept)[m][k] (the watches flown too), and a move stops flying only
+// once the weight of its stuck flights passes stuckAllowed (overStuck). false when cancelled.
 bool measureMoves(const NailTable& layout, const MovableNails& nails, const std::vector<TuneMove>& moves,
                   std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
                   const std::vector<SearchBall>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
-                  std::vector<std::vector<SearchBall>>* kept = nullptr);
+                  std::vector<std::vector<SearchBall>>* kept = nullptr, uint64_t stuckAllowed = UINT64_MAX);
 
 }  // namespace pel

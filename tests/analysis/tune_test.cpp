@@ -72,6 +72,7 @@ TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEver
                 TuneMove{{2, 3}, {at(2, -kRadius, -kRadius), at(3, 3, -kRadius)}},
             };
             std::vector<NailTable> variants;
+            variants.reserve(moves.size() + 2);
             for (const TuneMove& m : moves) variants.push_back(movedLayout(layout, nails, m));
             NailTable removed = layout;
             setNail(removed, slots[1], Nail{0, layout.slot[slots[1]].x, layout.slot[slots[1]].y});
@@ -84,6 +85,7 @@ TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEver
 
             PocketSigns signs{1, -1, 1, -1, 1, -1};
             std::vector<std::vector<uint32_t>> lists;
+            lists.reserve(moves.size());
             for (const TuneMove& m : moves) lists.push_back(launchesReached(balls, m, 0, set->size()));
             uint64_t left = 0;
             for (size_t v = 0; v < variants.size(); ++v) {
@@ -116,6 +118,46 @@ TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEver
             EXPECT_GT(left, 0u) << name;  // the records do leave launches out
         }
     }
+}
+
+// A confirmation flies every launch of its list (it keeps their records) unless the move
+// leaves more stuck draws than it may: then it stops flying, as the move will be refused. The
+// cup of check_trap.dat holds most balls that fall in, whatever place one of its bottom nails
+// takes in its square.
+TEST(TuneFlight, AConfirmationStopsOnceItsStuckDrawsPassTheAllowance) {
+    const NailTable layout = examples::culledLayout("tests/data/check_trap.dat");
+    int bottom = -1;
+    for (int s = 0; s < kNailSlots; ++s) {
+        if (layout.slot[s].active == 1 && layout.slot[s].x == 320 && layout.slot[s].y == 250) bottom = s;
+    }
+    ASSERT_GE(bottom, 0);
+    const MovableNails nails = movableNails(layout, {bottom}, 6);
+    const LaunchSet set = sampledLaunches(640, 3);
+    const std::vector<SearchBall> balls(set.size(), SearchBall{{}, 1u, false});
+    std::vector<uint32_t> all(set.size());
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    const TuneMove move{{0}, {std::array<int32_t, 2>{321, 250}}};
+    const PocketSigns signs{};
+    constexpr int64_t kShortCap = 2000;  // enough for a ball that is not held to leave
+
+    std::vector<MoveChange> whole, cut;
+    std::vector<std::vector<SearchBall>> kept;
+    ASSERT_TRUE(measureMoves(layout, nails, {move}, {all}, set, balls, signs, kShortCap, 2, nullptr, whole, &kept));
+    EXPECT_FALSE(whole[0].overStuck);
+    EXPECT_EQ(whole[0].flights, set.size());
+    ASSERT_GT(whole[0].stuckDraws, 10u);
+
+    const uint64_t allowed = whole[0].stuckDraws / 2;
+    ASSERT_TRUE(
+        measureMoves(layout, nails, {move}, {all}, set, balls, signs, kShortCap, 2, nullptr, cut, &kept, allowed));
+    EXPECT_TRUE(cut[0].overStuck);
+    EXPECT_GT(cut[0].stuckDraws, allowed);
+    EXPECT_LT(cut[0].flights, set.size());
+
+    ASSERT_TRUE(measureMoves(layout, nails, {move}, {all}, set, balls, signs, kShortCap, 2, nullptr, cut, &kept,
+                             whole[0].stuckDraws));
+    EXPECT_FALSE(cut[0].overStuck);  // exactly as many stuck as allowed
+    EXPECT_EQ(cut[0].flights, set.size());
 }
 
 // The confirmations' exact set in these tests: two phases of the sweep.
