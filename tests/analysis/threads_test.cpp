@@ -292,8 +292,9 @@ TEST(CancelFromAnotherThread, CompareStopsWithBothSidesOverTheSameBalls) {
         [](const std::atomic<bool>* cancel, const RunProgress& progress) {
             CompareRequest req = compareRequest(7);
             req.cancel = cancel;
-            return runCompare(req, [progress](int, uint64_t done, uint64_t, double s) {
-                if (progress) progress(done, s);
+            // B's stage counts from 0 again: shown after A's, so that it only grows.
+            return runCompare(req, [progress](int stage, uint64_t done, uint64_t, double s) {
+                if (progress) progress(stage == 0 ? done : kFewerBalls + done, s);
             });
         },
         [&](const CompareRun& run) {
