@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # What the real-window tests share: the run under a fresh Xvfb screen, the work folder and its
 # clean-up, failing with what the program printed, starting the program in a folder of its own,
-# and ending it with a held Escape or a quit. Sourced by the tests; pel_under_xvfb sets WORK,
-# PID and WID.
+# and ending it with a held Escape or a quit; the start-up of the live tests. Sourced by the tests;
+# pel_under_xvfb sets WORK, PID and WID.
 
 # The system's interpreter when there is one: wrappers such as version-manager shims can take a
 # second to start, and the tests ask it many pixel questions.
@@ -63,6 +63,27 @@ pel_folder() {
     mkdir -p "$WORK/run/Graph/function"
     cp "$ASSETS/ball.png" "$ASSETS/shooter.png" "$WORK/run/Graph/function/"
     [ $# -eq 0 ] || cp "$1" "$WORK/run/nailData.dat"
+}
+
+# pel_live_setup SECONDS SCRIPT ARG...: the start-up of the live tests, whose arguments are
+# PELMORA_BINARY PELMORA_SIM_BINARY ASSETS_DIR LAYOUT: sets BIN, SIM, ASSETS and LAYOUT, runs the
+# script under Xvfb (pel_under_xvfb) and there makes the program's folder with the layout, keeping
+# the layout as read in $WORK/layout.before.
+# shellcheck disable=SC2034 # BIN and SIM are for the test that sources this.
+pel_live_setup() {
+    local limit=$1 script=$2
+    shift 2
+    if [ $# -ne 4 ]; then
+        echo "usage: $script PELMORA_BINARY PELMORA_SIM_BINARY ASSETS_DIR LAYOUT" >&2
+        exit 2
+    fi
+    BIN=$(realpath "$1")
+    SIM=$(realpath "$2")
+    ASSETS=$(realpath "$3")
+    LAYOUT=$(realpath "$4")
+    pel_under_xvfb "$limit" xdotool xwd convert python3 -- "$script" "$@"
+    pel_folder "$LAYOUT"
+    cp "$LAYOUT" "$WORK/layout.before"
 }
 
 # pel_start BINARY ARG...: the program in $WORK/run, its output appended to $WORK/stdout.txt and
