@@ -26,6 +26,34 @@ constexpr auto kDealPoll = std::chrono::microseconds(500);
 
 uint64_t blockSize(const BlockPlan& plan) { return std::max<uint64_t>(1, plan.block); }
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point begin) { return std::chrono::duration<double>(Clock::now() - begin).count(); }
+
+// Runs body(t) on threads t = 0 .. count - 1 while the calling thread runs watch(begin), begin
+// being the moment the threads were started. Each thread, as it leaves, counts itself out of
+// running under m and wakes left, so that watch can wait for running to reach 0. Returns the
+// seconds from the start to the last thread joined.
+template <typename Body, typename Watch>
+double runThreads(int count, std::mutex& m, std::condition_variable& left, int& running, const Body& body,
+                  const Watch& watch) {
+    running = count;
+    const Clock::time_point begin = Clock::now();
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(count));
+    for (int t = 0; t < count; ++t) {
+        threads.emplace_back([&, t] {
+            body(t);
+            std::lock_guard<std::mutex> lock(m);
+            --running;
+            left.notify_all();
+        });
+    }
+    watch(begin);
+    for (std::thread& t : threads) t.join();
+    return secondsSince(begin);
+}
+
 BlockRun runDealtBlocks(const BlockPlan& plan, const BlockFn& run, const RunProgress& progress) {
     BlockRun out{};
     const uint64_t block = blockSize(plan);
@@ -41,42 +69,33 @@ BlockRun runDealtBlocks(const BlockPlan& plan, const BlockFn& run, const RunProg
     std::deque<BlockSpan> queue;
     uint64_t queued = 0;
     bool over = false;
-    int running = out.threads;
+    int running = 0;
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stopped{false};
     auto cancelled = [&] { return plan.cancel != nullptr && plan.cancel->load(); };
 
-    auto begin = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(out.threads));
-    for (int t = 0; t < out.threads; ++t) {
-        threads.emplace_back([&, t] {
-            for (;;) {
-                uint64_t b = 0;
-                {
-                    std::unique_lock<std::mutex> lock(m);
-                    work.wait(lock, [&] { return queued > 0 || over; });
-                    if (queued == 0) break;
-                    BlockSpan& front = queue.front();
-                    b = front.first++;
-                    if (front.first == front.last) queue.pop_front();
-                    --queued;
-                }
-                changed.notify_one();
-                // The blocks still queued on this rank never run: the run is cut short.
-                if (cancelled()) {
-                    stopped = true;
-                    break;
-                }
-                done.fetch_add(run(t, b * block, std::min(plan.items, (b + 1) * block)));
+    auto fly = [&](int t) {
+        for (;;) {
+            uint64_t b = 0;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                work.wait(lock, [&] { return queued > 0 || over; });
+                if (queued == 0) break;
+                BlockSpan& front = queue.front();
+                b = front.first++;
+                if (front.first == front.last) queue.pop_front();
+                --queued;
             }
-            std::lock_guard<std::mutex> lock(m);
-            --running;
-            changed.notify_all();
-        });
-    }
-    {
+            changed.notify_one();
+            // The blocks still queued on this rank never run: the run is cut short.
+            if (cancelled()) {
+                stopped = true;
+                break;
+            }
+            done.fetch_add(run(t, b * block, std::min(plan.items, (b + 1) * block)));
+        }
+    };
+    auto deal = [&](Clock::time_point begin) {
         std::vector<BlockSpan> got;
         auto shown = begin;
         std::unique_lock<std::mutex> lock(m);
@@ -88,9 +107,9 @@ BlockRun runDealtBlocks(const BlockPlan& plan, const BlockFn& run, const RunProg
             got.clear();
             dealer->poll(want, quit, done.load(), got, nowOver);
             const bool settled = dealer->settled();
-            if (progress && std::chrono::steady_clock::now() - shown >= kProgressEvery) {
-                shown = std::chrono::steady_clock::now();
-                progress(dealer->workDone(done.load()), elapsed());
+            if (progress && Clock::now() - shown >= kProgressEvery) {
+                shown = Clock::now();
+                progress(dealer->workDone(done.load()), secondsSince(begin));
             }
             lock.lock();
             for (const BlockSpan& s : got) {
@@ -105,9 +124,8 @@ BlockRun runDealtBlocks(const BlockPlan& plan, const BlockFn& run, const RunProg
             if (over && running == 0 && settled) break;
             changed.wait_for(lock, kDealPoll);
         }
-    }
-    for (std::thread& t : threads) t.join();
-    out.seconds = elapsed();
+    };
+    out.seconds = runThreads(out.threads, m, changed, running, fly, deal);
     out.cancelled = stopped.load();
     return out;
 }
@@ -133,39 +151,29 @@ BlockRun runBlocks(const BlockPlan& plan, const BlockFn& run, const RunProgress&
     std::atomic<uint64_t> nextBlock{0};
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stopped{false};
-    int running = out.threads;
+    int running = 0;
     std::mutex m;
     std::condition_variable finished;
 
-    auto begin = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(out.threads));
-    for (int t = 0; t < out.threads; ++t) {
-        threads.emplace_back([&, t] {
-            for (;;) {
-                uint64_t first = nextBlock.fetch_add(1) * block;
-                if (first >= plan.items) break;
-                if (plan.cancel != nullptr && plan.cancel->load()) {
-                    stopped = true;
-                    break;
-                }
-                uint64_t last = std::min(plan.items, first + block);
-                done.fetch_add(run(t, first, last));
+    auto fly = [&](int t) {
+        for (;;) {
+            uint64_t first = nextBlock.fetch_add(1) * block;
+            if (first >= plan.items) break;
+            if (plan.cancel != nullptr && plan.cancel->load()) {
+                stopped = true;
+                break;
             }
-            std::lock_guard<std::mutex> lock(m);
-            --running;
-            finished.notify_all();
-        });
-    }
-    {
+            uint64_t last = std::min(plan.items, first + block);
+            done.fetch_add(run(t, first, last));
+        }
+    };
+    auto wait = [&](Clock::time_point begin) {
         std::unique_lock<std::mutex> lock(m);
         while (!finished.wait_for(lock, kProgressEvery, [&] { return running == 0; })) {
-            if (progress) progress(done.load(), elapsed());
+            if (progress) progress(done.load(), secondsSince(begin));
         }
-    }
-    for (std::thread& t : threads) t.join();
-    out.seconds = elapsed();
+    };
+    out.seconds = runThreads(out.threads, m, finished, running, fly, wait);
     out.cancelled = stopped.load();
     return out;
 }

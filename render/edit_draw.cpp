@@ -3,6 +3,7 @@
 #include "render/edit_draw.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/mirror.h"
 #include "board/placement.h"
@@ -12,6 +13,11 @@ namespace pel {
 
 namespace {
 constexpr uint32_t kLabelColour = 0xFFFFFF;  // white, as the plain label
+// Beside the coordinates the gap would run under the shooter, whose sprite covers rows 8 to 31
+// from x = 225 at the left end of its sweep, and most labels are wider than that. Its own line
+// starts below the shooter and below the typed entry's echo (rows 15 to 30), so it never hides
+// behind one nor covers the other.
+constexpr int kGapLineTop = 32;
 }  // namespace
 
 void drawEditMarks(const EditMarks& marks, Canvas& canvas) {
@@ -41,7 +47,11 @@ void drawGapLabel(const NailTable& nails, const MouseState& mouse, Canvas& canva
     if (hit < 0) return;
     char label[96];
     gapLabel(nails, hit, label, sizeof label);
+    // The coordinates stand where the plain label has them; what follows them goes on its own line.
+    char* gap = std::strchr(label, ' ');
+    if (gap != nullptr) *gap++ = '\0';
     canvas.drawText(0, 0, label, kLabelColour);
+    if (gap != nullptr) canvas.drawText(0, kGapLineTop, gap, kLabelColour);
 }
 
 }  // namespace pel

@@ -27,11 +27,13 @@ struct EditMarks {
 // The mirror line and the ghosts, with blending off.
 void drawEditMarks(const EditMarks& marks, Canvas& canvas);
 
-// The label of the nail under the pointer: its coordinates, then the distance to its nearest
-// neighbour and whether a ball passes between them. Nothing when no nail is under the pointer.
+// The label of the nail under the pointer: its coordinates at the top left, as the plain label,
+// and on a line of its own further down the distance to its nearest neighbour and whether a ball
+// passes between them. Nothing when no nail is under the pointer.
 void drawGapLabel(const NailTable& nails, const MouseState& mouse, Canvas& canvas);
 
-// The label's text for the nail in slot; returns its length (formatted into out, no allocation).
+// The label's text for the nail in slot, the coordinates first and a space after them; returns
+// its length (formatted into out, no allocation).
 int gapLabel(const NailTable& nails, int slot, char* out, int capacity);
 
 }  // namespace pel

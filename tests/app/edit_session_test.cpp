@@ -3,7 +3,6 @@
 // their slot, mirror editing, Ctrl+S, the unsaved edits a close leaves, and a recorded session
 // with its editing keys replayed to the same table.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -19,19 +18,14 @@
 #include "app/script_player.h"
 #include "core/scripted_random.h"
 #include "platform/headless_kit.h"
+#include "support/session_folder.h"
 #include "tools/replay.h"
 
 namespace pel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::readFile;
 
 // Keys as a script presses them: held over one frame, then let go for one.
 std::string press(const std::string& keys) {
@@ -57,18 +51,13 @@ std::string click(int x, int y) { return at(x, y) + press("lmb"); }
 // The start layout: slot 0 and 2 hold nails, slot 1 is free with old coordinates.
 constexpr const char* kLayout = "1,100,100\r\n0,77,88\r\n1,200,200\r\n";
 
-class Editing : public ::testing::Test {
+class Editing : public test::SessionFolder {
 protected:
+    Editing() : SessionFolder("pelmora-edit") {}
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("pelmora-edit-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        SessionFolder::SetUp();
         fs::current_path(dir_);
         std::ofstream("nailData.dat", std::ios::binary) << kLayout;
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
     }
 
     // Plays the script (after an edit line unless plain) and gives the table it leaves.
@@ -81,8 +70,6 @@ protected:
 
     static bool same(const NailTable& a, const NailTable& b) { return std::memcmp(a.slot, b.slot, sizeof a.slot) == 0; }
 
-    fs::path old_;
-    fs::path dir_;
     ReplayOutcome outcome_{};
 };
 

@@ -2,12 +2,10 @@
 // end, the same table, the same saved bytes and the same last picture; the frames counted are
 // written by the clock, so what a kill leaves replays up to where it was cut.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/game.h"
 #include "app/journal.h"
@@ -15,6 +13,7 @@
 #include "app/script_player.h"
 #include "core/scripted_random.h"
 #include "platform/headless_kit.h"
+#include "support/session_folder.h"
 #include "tools/replay.h"
 #include "tools/report/replay_json.h"
 
@@ -22,13 +21,7 @@ namespace pel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::readFile;
 
 // A session as a person would play it: clicks, a snap to the guide lines, a typed entry with a
 // slip mended by Backspace, a right-button stroke, a key the game never reads and the middle
@@ -84,17 +77,13 @@ struct Ended {
     std::string png;               // the last frame drawn
 };
 
-class Journal : public ::testing::Test {
+class Journal : public test::SessionFolder {
 protected:
+    Journal() : SessionFolder("pelmora-journal") {}
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("pelmora-journal-" + std::to_string(::getpid()));
+        SessionFolder::SetUp();
         fs::create_directories(dir_ / "session");
         fs::create_directories(dir_ / "replay");
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
     }
 
     // The script played in the session folder as the window plays, with the recorder attached
@@ -145,9 +134,6 @@ protected:
         kit.savePng((dir_ / "replay.png").c_str());
         return {replayJson(game, out), out.saved ? readFile("nailData.dat") : "", readFile(dir_ / "replay.png")};
     }
-
-    fs::path old_;
-    fs::path dir_;
 };
 
 TEST_F(Journal, ARecordedSessionReplaysToTheSameEnd) {

@@ -244,14 +244,17 @@ TEST_F(Render, EditingMarksAndTheLabelWithTheGap) {
     nail(2, 1, 300, 260);
     game.input.mouse.x = 301;
     game.input.mouse.y = 200;
-    const Rect label{0, 0, 400, 40};
+    // The coordinates as the plain label has them; the gap on its own line, clear of the rows
+    // the shooter and the typed entry take at the top.
+    const Rect label{0, 0, 400, 50};
     EditSession edit;
     startEditing(edit, game.nails);
     kit.clearScreen();
     drawFrame(game, canvas, &edit);
     std::vector<uint32_t> drawn = grab(label);
     EXPECT_EQ(drawn, reference(label, [&] {
-                  canvas.drawText(0, 0, "[300,200] 40.0 px to [340,200]: no ball passes", kWhite);
+                  canvas.drawText(0, 0, "[300,200]", kWhite);
+                  canvas.drawText(0, 32, "40.0 px to [340,200]: no ball passes", kWhite);
               }));
     char text[96];
     setNail(game.nails, 1, Nail{1, 346, 200});

@@ -2,43 +2,30 @@
 // out by hand (the ball's one free frame by a separate evaluation of the motion formulas), and
 // the replay's forced random draws.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/script.h"
 #include "core/random.h"
 #include "core/scripted_random.h"
 #include "platform/headless_kit.h"
+#include "support/session_folder.h"
 #include "tools/replay.h"
 #include "tools/report/replay_json.h"
 
 namespace pel {
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::readFile;
 
-class InTempDir : public ::testing::Test {
+class InTempDir : public test::SessionFolder {
 protected:
+    InTempDir() : SessionFolder("pelmora-replay") {}
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("pelmora-replay-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        SessionFolder::SetUp();
         std::filesystem::current_path(dir_);
     }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-    std::filesystem::path old_;
-    std::filesystem::path dir_;
 };
 
 using ReplaySession = InTempDir;

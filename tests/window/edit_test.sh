@@ -151,9 +151,11 @@ step "M draws the mirror line and places the image at 490,50; M again takes the 
 at 150 50
 sleep 0.1
 shot label
-lit=$(ask lit label 0 16 90 200)
-[ "$lit" -gt 50 ] || fail "no gap beside the coordinates ($lit pixels lit in the label's row past x = 90)"
-step "the label of a nail gives its gap ($lit pixels past the coordinates)"
+lit=$(ask lit label 32 48 0 200)
+[ "$lit" -gt 50 ] || fail "no gap under the coordinates ($lit pixels lit in the gap's line)"
+beside=$(ask lit label 0 16 90 200)
+[ "$beside" -eq 0 ] || fail "the gap runs on beside the coordinates, under the shooter's sweep ($beside pixels)"
+step "the label of a nail gives its gap on a line of its own ($lit pixels)"
 
 cp "$WORK/run/nailData.dat" "$WORK/saved.dat"
 click_at 400 400

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # What the real-window tests share: the run under a fresh Xvfb screen, the work folder and its
 # clean-up, failing with what the program printed, starting the program in a folder of its own,
-# and ending it with a held Escape or a quit. Sourced by the tests; pel_under_xvfb sets WORK,
-# PID and WID.
+# and ending it with a held Escape or a quit; the start-up of the live tests and their checks of
+# the exact figures. Sourced by the tests; pel_under_xvfb sets WORK, PID and WID.
 
 # The system's interpreter when there is one: wrappers such as version-manager shims can take a
 # second to start, and the tests ask it many pixel questions.
@@ -63,6 +63,58 @@ pel_folder() {
     mkdir -p "$WORK/run/Graph/function"
     cp "$ASSETS/ball.png" "$ASSETS/shooter.png" "$WORK/run/Graph/function/"
     [ $# -eq 0 ] || cp "$1" "$WORK/run/nailData.dat"
+}
+
+# pel_live_setup SECONDS SCRIPT ARG...: the start-up of the live tests, whose arguments are
+# PELMORA_BINARY PELMORA_SIM_BINARY ASSETS_DIR LAYOUT: sets BIN, SIM, ASSETS and LAYOUT, runs the
+# script under Xvfb (pel_under_xvfb) and there makes the program's folder with the layout, keeping
+# the layout as read in $WORK/layout.before.
+# shellcheck disable=SC2034 # BIN and SIM are for the test that sources this.
+pel_live_setup() {
+    local limit=$1 script=$2
+    shift 2
+    if [ $# -ne 4 ]; then
+        echo "usage: $script PELMORA_BINARY PELMORA_SIM_BINARY ASSETS_DIR LAYOUT" >&2
+        exit 2
+    fi
+    BIN=$(realpath "$1")
+    SIM=$(realpath "$2")
+    ASSETS=$(realpath "$3")
+    LAYOUT=$(realpath "$4")
+    pel_under_xvfb "$limit" xdotool xwd convert python3 -- "$script" "$@"
+    pel_folder "$LAYOUT"
+    cp "$LAYOUT" "$WORK/layout.before"
+}
+
+# pel_wait_exact N: waits (up to two minutes: the machine may be loaded) for exact figure set
+# number N in the program's report.
+pel_wait_exact() {
+    for _ in $(seq 1200); do
+        [ "$(grep -c '"exact":true' "$WORK/stdout.txt")" -ge "$1" ] && return 0
+        kill -0 "$PID" 2>/dev/null || fail "the program ended while waiting for exact figures"
+        sleep 0.1
+    done
+    fail "no exact figure set number $1 within two minutes"
+}
+
+# pel_same_as_exact_stats N LAYOUT: exact figure set number N against pelmora-sim stats --exact
+# --json of a layout file over the same phases ($PHASES, as given to PELMORA_LIVE_PHASES): draws,
+# every pocket's count and share (bit for bit), the balls that reached no pocket.
+pel_same_as_exact_stats() {
+    "$SIM" stats --layout "$2" --exact --phases "$PHASES" --json >"$WORK/stats.json" || fail "pelmora-sim stats failed"
+    grep '"exact":true' "$WORK/stdout.txt" | sed -n "$1p" >"$WORK/line.json"
+    "$PYTHON" - "$WORK/line.json" "$WORK/stats.json" <<'PY' || fail "exact figure set $1 is not the exact stats of $2"
+import json, sys
+live = json.load(open(sys.argv[1]))
+stats = json.load(open(sys.argv[2]))
+assert live["exact"] is True and stats["exact"] is True
+assert live["balls"] == stats["balls"], (live["balls"], stats["balls"])
+assert live["seed"] is None and stats["seed"] is None
+assert live["no_pocket"] == stats["no_pocket"], (live["no_pocket"], stats["no_pocket"])
+assert len(live["pockets"]) == len(stats["pockets"])
+for a, b in zip(live["pockets"], stats["pockets"]):
+    assert a["count"] == b["count"] and a["share"] == b["share"], (a, b)
+PY
 }
 
 # pel_start BINARY ARG...: the program in $WORK/run, its output appended to $WORK/stdout.txt and

@@ -9,55 +9,16 @@
 # Set PEL_KEEP_SHOTS=DIR to keep the screenshot as a PNG.
 set -uo pipefail
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 PELMORA_BINARY PELMORA_SIM_BINARY ASSETS_DIR LAYOUT" >&2
-    exit 2
-fi
-BIN=$(realpath "$1")
-SIM=$(realpath "$2")
-ASSETS=$(realpath "$3")
-LAYOUT=$(realpath "$4")
 PHASES=179..180
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
-pel_under_xvfb 150 xdotool xwd convert python3 -- "$0" "$@"
+pel_live_setup 150 "$0" "$@"
 
-# Waits (up to two minutes: the machine may be loaded) for exact figure set number N.
-wait_exact() {
-    for _ in $(seq 1200); do
-        [ "$(grep -c '"exact":true' "$WORK/stdout.txt")" -ge "$1" ] && return 0
-        kill -0 "$PID" 2>/dev/null || fail "the program ended while waiting for exact figures"
-        sleep 0.1
-    done
-    fail "no exact figure set number $1 within two minutes"
-}
-
-# Exact figure set number N against pelmora-sim stats --exact --json of a layout file over the
-# same phases: draws, every pocket's count and share (bit for bit), the balls that reached no pocket.
-same_as_exact_stats() {
-    "$SIM" stats --layout "$2" --exact --phases "$PHASES" --json >"$WORK/stats.json" || fail "pelmora-sim stats failed"
-    grep '"exact":true' "$WORK/stdout.txt" | sed -n "$1p" >"$WORK/line.json"
-    "$PYTHON" - "$WORK/line.json" "$WORK/stats.json" <<'PY' || fail "exact figure set $1 is not the exact stats of $2"
-import json, sys
-live = json.load(open(sys.argv[1]))
-stats = json.load(open(sys.argv[2]))
-assert live["exact"] is True and stats["exact"] is True
-assert live["balls"] == stats["balls"], (live["balls"], stats["balls"])
-assert live["seed"] is None and stats["seed"] is None
-assert live["no_pocket"] == stats["no_pocket"], (live["no_pocket"], stats["no_pocket"])
-assert len(live["pockets"]) == len(stats["pockets"])
-for a, b in zip(live["pockets"], stats["pockets"]):
-    assert a["count"] == b["count"] and a["share"] == b["share"], (a, b)
-PY
-}
-
-pel_folder "$LAYOUT"
-cp "$LAYOUT" "$WORK/layout.before"
 pel_start env PELMORA_LIVE_REPORT=1 PELMORA_LIVE_PHASES="$PHASES" "$BIN" --live --live-balls 2000
 
-wait_exact 1
+pel_wait_exact 1
 head -n 1 "$WORK/stdout.txt" | grep -q '"exact":false' || fail "the sampled figures did not come first"
-same_as_exact_stats 1 "$WORK/layout.before"
+pel_same_as_exact_stats 1 "$WORK/layout.before"
 sleep 0.2
 xwd -root -silent >"$WORK/exact.xwd" || fail "screenshot"
 convert "xwd:$WORK/exact.xwd" -depth 8 "rgb:$WORK/exact.rgb" || fail "convert"
@@ -76,8 +37,8 @@ xdotool mousemove --window "$WID" 320 58
 xdotool mousedown 1
 sleep 0.15
 xdotool mouseup 1
-wait_exact 2
+pel_wait_exact 2
 pel_escape
 cmp -s nailData.dat "$WORK/layout.before" && fail "Escape saved no new nail"
-same_as_exact_stats 2 nailData.dat
+pel_same_as_exact_stats 2 nailData.dat
 step "after a click, the exact figures are stats --exact of the saved layout"

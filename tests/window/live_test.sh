@@ -9,18 +9,10 @@
 # Set PEL_KEEP_SHOTS=DIR to keep the screenshot as a PNG.
 set -uo pipefail
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 PELMORA_BINARY PELMORA_SIM_BINARY ASSETS_DIR LAYOUT" >&2
-    exit 2
-fi
-BIN=$(realpath "$1")
-SIM=$(realpath "$2")
-ASSETS=$(realpath "$3")
-LAYOUT=$(realpath "$4")
 BALLS=3000
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "$0")/lib.sh"
-pel_under_xvfb 120 xdotool xwd convert python3 -- "$0" "$@"
+pel_live_setup 120 "$0" "$@"
 
 # Waits (up to a minute: the machine may be loaded) for line N of the program's report.
 wait_lines() {
@@ -50,8 +42,6 @@ for a, b in zip(live["pockets"], stats["pockets"]):
 PY
 }
 
-pel_folder "$LAYOUT"
-cp "$LAYOUT" "$WORK/layout.before"
 pel_start env PELMORA_LIVE_REPORT=1 "$BIN" --live --live-balls "$BALLS"
 
 wait_lines 1
