@@ -45,23 +45,6 @@ SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout) {
     return bits;
 }
 
-// Every substep moves the ball by at most its speed / 100 and a bounce puts it back by no more
-// than about that again, gravity adds at most 100 substeps' worth of speed, and a wall's face can
-// set it across by up to two ball radii when it comes down onto the wall. The bound is generous
-// on purpose: a box too large costs a flight, one too small a wrong figure.
-double frameReach(const Ball& b, const WallTable& walls) {
-    double speed = std::fabs(b.vx) + std::fabs(b.vy) + 100.0 * kGravity + 0.1;
-    double reach = 3.0 * speed + 1.0;
-    for (const Wall& w : walls.wall) {
-        double near = w.halfWidth + kBallRadius + reach;
-        if (std::fabs(b.x - w.x) <= near && b.y >= w.top - reach && b.y <= w.bottom + reach) {
-            reach += 2.0 * kBallRadius + 1.0;
-            break;
-        }
-    }
-    return reach;
-}
-
 namespace {
 
 int reachCell(double v, int count) {
@@ -82,13 +65,15 @@ void eachCell(double left, double top, double right, double bottom, F f) {
 
 }  // namespace
 
-void markReach(ReachCells& r, const Ball& b, const WallTable& walls) {
-    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.vx) || !std::isfinite(b.vy)) {
+void markReach(ReachCells& r, const CentreBox& b) {
+    if (b.left > b.right) return;
+    // A box that is not all numbers is taken as everywhere; one of infinite sides is clamped
+    // to the whole grid.
+    if (std::isnan(b.left) || std::isnan(b.right) || std::isnan(b.top) || std::isnan(b.bottom)) {
         r.fill(~uint64_t{0});
         return;
     }
-    const double reach = frameReach(b, walls);
-    eachCell(b.x - reach, b.y - reach, b.x + reach, b.y + reach, [&r](size_t w, uint64_t bit) { r[w] |= bit; });
+    eachCell(b.left, b.top, b.right, b.bottom, [&r](size_t w, uint64_t bit) { r[w] |= bit; });
 }
 
 bool mayReach(const ReachCells& r, const Place& p) {
@@ -205,17 +190,29 @@ void keepHook(void* context, const Game& game) {
     ++k.frame;
 }
 
-// What a flight notes frame by frame: the state keeper's watch, its reach, or both.
+// What a flight notes frame by frame: the state keeper's watch, its reach, or both. The step
+// widens centres through the frame; each frame's box goes into the reach before the next
+// begins, and the last one's when the flight is done.
 struct FrameNotes {
     StateKeeper* keeper = nullptr;
     bool reaching = false;
     ReachCells reach{};
+    CentreBox centres = kEmptyBox;
+
+    void start() {
+        reach = ReachCells{};
+        centres = kEmptyBox;
+    }
+    void endFrame() {
+        markReach(reach, centres);
+        centres = kEmptyBox;
+    }
 };
 
 void notesHook(void* context, const Game& game) {
     auto& n = *static_cast<FrameNotes*>(context);
     if (n.keeper != nullptr) keepHook(n.keeper, game);
-    if (n.reaching) markReach(n.reach, game.ball, game.walls);
+    if (n.reaching) n.endFrame();
 }
 
 }  // namespace
@@ -281,7 +278,8 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             w.flyer.frameContext = w.keeper.get();
         }
         if (req.keepReach) {
-            w.notes = std::make_unique<FrameNotes>(FrameNotes{w.keeper.get(), true, {}});
+            w.notes = std::make_unique<FrameNotes>(FrameNotes{w.keeper.get(), true, {}, kEmptyBox});
+            w.flyer.centres = &w.notes->centres;
             w.flyer.frameHook = notesHook;
             w.flyer.frameContext = w.notes.get();
         }
@@ -294,7 +292,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         for (uint64_t k = first; k < last; ++k) {
             const uint64_t i = launchAt(req, k);
             if (w.keeper) w.keeper->start();
-            if (w.notes) w.notes->reach = ReachCells{};
+            if (w.notes) w.notes->start();
             const FlightState* from = req.from != nullptr ? (*req.from)[k] : nullptr;
             BallOutcome b = flyInto(w.tally, w.flyer, req.layout, set, i, req.frameCap, from);
             if (w.keeper && w.keeper->look()) {
@@ -305,7 +303,10 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b, w.watch ? w.watch->near : 0);
             if (req.keepBounces) run.bounced[k] = bouncedSlots(*w.log, culled);
             if (req.keepLaunched) run.launched[k] = Launched{b.launchX, b.launchVx, b.launchVy};
-            if (req.keepReach) run.reach[k] = w.notes->reach;
+            if (req.keepReach) {
+                w.notes->endFrame();
+                run.reach[k] = w.notes->reach;
+            }
         }
         if (req.done != nullptr) req.done->fetch_add(last - first);
         w.flown.push_back(BlockSpan{first, last});

@@ -62,22 +62,19 @@ struct LayoutChange {
     std::vector<Place> added;
 };
 // Where a flight may have been tested against a nail, coarsely and kept small (it is kept for
-// every launch of a complete set): the cells of a grid of 32 px that the boxes round every
-// stepped frame's start covered, each box as far as the ball can get within its frame. A place
-// whose contact box meets none of them was never within contact of the ball, so a nail taken
-// away or put there cannot change the flight. The grid covers the board and a margin round it;
-// a box beyond it marks the cells at its edge.
+// every launch of a complete set): the cells of a grid of 32 px that the boxes round each
+// stepped frame's tested centres (CentreBox) covered. A place whose contact box meets none of
+// them was never within contact of the ball, so a nail taken away or put there cannot change
+// the flight. The grid covers the board and a margin round it; a box beyond it marks the cells
+// at its edge.
 inline constexpr int kReachCell = 32;
 inline constexpr int kReachOrigin = -32;  // px: the grid's left and top edges
 inline constexpr int kReachColumns = 22;
 inline constexpr int kReachRows = 17;
 using ReachCells = std::array<uint64_t, (kReachColumns * kReachRows + 63) / 64>;
 
-// How far from where it starts a frame the ball can get within the frame (the cells of the tune
-// search and the reach cells both mark boxes of this half-width).
-double frameReach(const Ball& ball, const WallTable& walls);
-// The frame's box added to reach.
-void markReach(ReachCells& reach, const Ball& ball, const WallTable& walls);
+// One frame's box of tested centres added to reach (an empty box adds nothing).
+void markReach(ReachCells& reach, const CentreBox& centres);
 // Whether a flight with this reach may have been within contact distance of a nail at place.
 bool mayReach(const ReachCells& reach, const Place& place);
 
