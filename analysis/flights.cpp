@@ -47,20 +47,9 @@ SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout) {
 
 namespace {
 
-int reachCell(double v, int count) {
-    const double c = std::floor((v - kReachOrigin) / kReachCell);
+int reachIndex(double v, int size, int count) {
+    const double c = std::floor((v - kReachOrigin) / size);
     return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(count - 1)));
-}
-
-// The cells of the box, clamped to the grid; calls f(word, bits) for each cell.
-template <typename F>
-void eachCell(double left, double top, double right, double bottom, F f) {
-    for (int r = reachCell(top, kReachRows); r <= reachCell(bottom, kReachRows); ++r) {
-        for (int c = reachCell(left, kReachColumns); c <= reachCell(right, kReachColumns); ++c) {
-            const int i = r * kReachColumns + c;
-            f(static_cast<size_t>(i / 64), uint64_t{1} << (i % 64));
-        }
-    }
 }
 
 }  // namespace
@@ -68,20 +57,46 @@ void eachCell(double left, double top, double right, double bottom, F f) {
 void markReach(ReachCells& r, const CentreBox& b) {
     if (b.left > b.right) return;
     // A box that is not all numbers is taken as everywhere; one of infinite sides is clamped
-    // to the whole grid.
-    if (std::isnan(b.left) || std::isnan(b.right) || std::isnan(b.top) || std::isnan(b.bottom)) {
-        r.fill(~uint64_t{0});
-        return;
+    // to the whole record.
+    const bool unknown = std::isnan(b.left) || std::isnan(b.right) || std::isnan(b.top) || std::isnan(b.bottom);
+    const int top = unknown ? 0 : reachIndex(b.top, kReachBand, kReachBands);
+    const int bottom = unknown ? kReachBands - 1 : reachIndex(b.bottom, kReachBand, kReachBands);
+    const int left = unknown ? 0 : reachIndex(b.left, kReachColumn, kReachColumns);
+    const int right = unknown ? kReachColumns - 1 : reachIndex(b.right, kReachColumn, kReachColumns);
+    for (int band = top; band <= bottom; ++band) {
+        const auto i = static_cast<size_t>(band);
+        if (r.end[i] == 0) {
+            r.first[i] = static_cast<uint8_t>(left);
+            r.end[i] = static_cast<uint8_t>(right + 1);
+        } else {
+            r.first[i] = static_cast<uint8_t>(std::min<int>(r.first[i], left));
+            r.end[i] = static_cast<uint8_t>(std::max<int>(r.end[i], right + 1));
+        }
     }
-    eachCell(b.left, b.top, b.right, b.bottom, [&r](size_t w, uint64_t bit) { r[w] |= bit; });
 }
 
+// A centre within contact of the place in a band lies no farther across from it than the
+// contact disc is wide at the band's edge nearest the place. One pixel more than contact
+// leaves room for the rounding of the contact test's own sums.
 bool mayReach(const ReachCells& r, const Place& p) {
     const double contact = kNailContact + 1.0;
-    bool met = false;
-    eachCell(p.x - contact, p.y - contact, p.x + contact, p.y + contact,
-             [&](size_t w, uint64_t bit) { met = met || (r[w] & bit) != 0; });
-    return met;
+    const int top = reachIndex(p.y - contact, kReachBand, kReachBands);
+    const int bottom = reachIndex(p.y + contact, kReachBand, kReachBands);
+    for (int band = top; band <= bottom; ++band) {
+        const auto i = static_cast<size_t>(band);
+        if (r.end[i] == 0) continue;
+        const double upper = kReachOrigin + static_cast<double>(band) * kReachBand;
+        const double lower = upper + kReachBand;
+        // The first and last bands also hold every centre clamped into them from beyond.
+        double dy = 0.0;
+        if (p.y < upper && band > 0) dy = upper - p.y;
+        if (p.y > lower && band < kReachBands - 1) dy = p.y - lower;
+        const double across = std::sqrt(std::max(0.0, contact * contact - dy * dy));
+        const int left = reachIndex(p.x - across, kReachColumn, kReachColumns);
+        const int right = reachIndex(p.x + across, kReachColumn, kReachColumns);
+        if (left < r.end[i] && right >= r.first[i]) return true;
+    }
+    return false;
 }
 
 namespace {
