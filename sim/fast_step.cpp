@@ -252,9 +252,10 @@ void glide(Ball& b, int substeps, const Heat& heat) {
 // The substep at which some obstacle is due: the move, then the due obstacles' tests in the
 // order of the plain substep (nails, walls, pockets). Returns true when the ball was touched
 // and the span no longer holds.
+template <bool kRecord>
 bool dueSubstep(Ball& b, Span& s, const World& w) {
     substepMotion(b);
-    if (w.centres != nullptr) addCentre(*w.centres, b.x, b.y);
+    if (kRecord && w.centres != nullptr) addCentre(*w.centres, b.x, b.y);
     ++s.pos;
     const int at = s.pos;
     // Watched places first: they are asked about the centre tested here, before a bounce moves it.
@@ -326,7 +327,7 @@ int runSpan(Ball& b, Span& s, int n, const World& w, const Heat& heat, bool& tou
             s.pos += bare;
             if (s.pos == end) break;
         }
-        touched = dueSubstep(b, s, w);
+        touched = dueSubstep<kRecord>(b, s, w);
         if (kRecord) record(heat, b.x, b.y);
         if (touched) break;
     }
@@ -334,10 +335,11 @@ int runSpan(Ball& b, Span& s, int n, const World& w, const Heat& heat, bool& tou
 }
 
 // One substep tested in full, with the nails of the grid cell the ball has moved into.
+template <bool kRecord>
 void gridSubstep(Ball& b, const World& w) {
     substepMotion(b);
     noteWatched(w.watch, b.x, b.y);
-    if (w.centres != nullptr) addCentre(*w.centres, b.x, b.y);
+    if (kRecord && w.centres != nullptr) addCentre(*w.centres, b.x, b.y);
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
@@ -388,8 +390,12 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
             planned = true;
         }
         if (span.length == 0) {
-            gridSubstep(ball, w);
-            record(heat, ball.x, ball.y);
+            if (recording) {
+                gridSubstep<true>(ball, w);
+                record(heat, ball.x, ball.y);
+            } else {
+                gridSubstep<false>(ball, w);
+            }
             ++done;
             planned = false;
             continue;
