@@ -54,15 +54,15 @@ int reachIndex(double v, int size, int count) {
 
 }  // namespace
 
-void markReach(ReachCells& r, const CentreBox& b) {
-    if (b.left > b.right) return;
+void markReach(ReachCells& r, const CentreBox& box) {
+    if (box.left > box.right) return;
     // A box that is not all numbers is taken as everywhere; one of infinite sides is clamped
     // to the whole record.
-    const bool unknown = std::isnan(b.left) || std::isnan(b.right) || std::isnan(b.top) || std::isnan(b.bottom);
-    const int top = unknown ? 0 : reachIndex(b.top, kReachBand, kReachBands);
-    const int bottom = unknown ? kReachBands - 1 : reachIndex(b.bottom, kReachBand, kReachBands);
-    const int left = unknown ? 0 : reachIndex(b.left, kReachColumn, kReachColumns);
-    const int right = unknown ? kReachColumns - 1 : reachIndex(b.right, kReachColumn, kReachColumns);
+    const bool unknown = std::isnan(box.left) || std::isnan(box.right) || std::isnan(box.top) || std::isnan(box.bottom);
+    const int top = unknown ? 0 : reachIndex(box.top, kReachBand, kReachBands);
+    const int bottom = unknown ? kReachBands - 1 : reachIndex(box.bottom, kReachBand, kReachBands);
+    const int left = unknown ? 0 : reachIndex(box.left, kReachColumn, kReachColumns);
+    const int right = unknown ? kReachColumns - 1 : reachIndex(box.right, kReachColumn, kReachColumns);
     for (int band = top; band <= bottom; ++band) {
         const auto i = static_cast<size_t>(band);
         if (r.end[i] == 0) {

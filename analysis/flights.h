@@ -80,7 +80,7 @@ struct ReachCells {
 static_assert(kReachColumns <= 255);
 
 // One frame's box of tested centres added to reach (an empty box adds nothing).
-void markReach(ReachCells& reach, const CentreBox& centres);
+void markReach(ReachCells& reach, const CentreBox& box);
 // Whether a flight with this reach may have been within contact distance of a nail at place.
 bool mayReach(const ReachCells& reach, const Place& place);
 
