@@ -238,15 +238,26 @@ int insideCount(const PocketTable& pockets) {
 }
 
 // Gravity and motion alone, the substep's own arithmetic, for substeps in which nothing can be
-// touched. Each of their centres is still one at which the nails were tested (and missed).
+// touched. Each of their centres is still one at which the nails were tested (and missed), yet
+// the box of them needs only the first and the last: x moves by the same dx every substep, and
+// y never turns back upwards once the ball falls (vy only grows, and a rounded sum with a
+// quotient of one sign never goes the other way). Only a ball that rises at the start has its
+// lowest y in between, and has every centre added.
 template <bool kRecord>
 void glide(Ball& b, int substeps, const Heat& heat) {
-    substepRun(b.x, b.y, b.vy, b.vx / 100.0, substeps, [&heat](double x, double y) {
-        if (kRecord) {
+    const double dx = b.vx / 100.0;
+    CentreBox* box = kRecord ? heat.centres : nullptr;
+    const bool rising = box != nullptr && b.vy + kGravity < 0.0;
+    if (box != nullptr) addCentre(*box, b.x + dx, b.y + (b.vy + kGravity) / 100.0);
+    if (kRecord && (heat.counts != nullptr || rising)) {
+        substepRun(b.x, b.y, b.vy, dx, substeps, [&heat, box, rising](double x, double y) {
             record(heat, x, y);
-            if (heat.centres != nullptr) addCentre(*heat.centres, x, y);
-        }
-    });
+            if (rising) addCentre(*box, x, y);
+        });
+    } else {
+        substepRun(b.x, b.y, b.vy, dx, substeps, [](double, double) {});
+    }
+    if (box != nullptr) addCentre(*box, b.x, b.y);
 }
 
 // The substep at which some obstacle is due: the move, then the due obstacles' tests in the
