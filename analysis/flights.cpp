@@ -45,58 +45,58 @@ SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout) {
     return bits;
 }
 
-// Every substep moves the ball by at most its speed / 100 and a bounce puts it back by no more
-// than about that again, gravity adds at most 100 substeps' worth of speed, and a wall's face can
-// set it across by up to two ball radii when it comes down onto the wall. The bound is generous
-// on purpose: a box too large costs a flight, one too small a wrong figure.
-double frameReach(const Ball& b, const WallTable& walls) {
-    double speed = std::fabs(b.vx) + std::fabs(b.vy) + 100.0 * kGravity + 0.1;
-    double reach = 3.0 * speed + 1.0;
-    for (const Wall& w : walls.wall) {
-        double near = w.halfWidth + kBallRadius + reach;
-        if (std::fabs(b.x - w.x) <= near && b.y >= w.top - reach && b.y <= w.bottom + reach) {
-            reach += 2.0 * kBallRadius + 1.0;
-            break;
-        }
-    }
-    return reach;
-}
-
 namespace {
 
-int reachCell(double v, int count) {
-    const double c = std::floor((v - kReachOrigin) / kReachCell);
+int reachIndex(double v, int size, int count) {
+    const double c = std::floor((v - kReachOrigin) / size);
     return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(count - 1)));
-}
-
-// The cells of the box, clamped to the grid; calls f(word, bits) for each cell.
-template <typename F>
-void eachCell(double left, double top, double right, double bottom, F f) {
-    for (int r = reachCell(top, kReachRows); r <= reachCell(bottom, kReachRows); ++r) {
-        for (int c = reachCell(left, kReachColumns); c <= reachCell(right, kReachColumns); ++c) {
-            const int i = r * kReachColumns + c;
-            f(static_cast<size_t>(i / 64), uint64_t{1} << (i % 64));
-        }
-    }
 }
 
 }  // namespace
 
-void markReach(ReachCells& r, const Ball& b, const WallTable& walls) {
-    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.vx) || !std::isfinite(b.vy)) {
-        r.fill(~uint64_t{0});
-        return;
+void markReach(ReachCells& r, const CentreBox& box) {
+    if (box.left > box.right) return;
+    // A box that is not all numbers is taken as everywhere; one of infinite sides is clamped
+    // to the whole record.
+    const bool unknown = std::isnan(box.left) || std::isnan(box.right) || std::isnan(box.top) || std::isnan(box.bottom);
+    const int top = unknown ? 0 : reachIndex(box.top, kReachBand, kReachBands);
+    const int bottom = unknown ? kReachBands - 1 : reachIndex(box.bottom, kReachBand, kReachBands);
+    const int left = unknown ? 0 : reachIndex(box.left, kReachColumn, kReachColumns);
+    const int right = unknown ? kReachColumns - 1 : reachIndex(box.right, kReachColumn, kReachColumns);
+    for (int band = top; band <= bottom; ++band) {
+        const auto i = static_cast<size_t>(band);
+        if (r.end[i] == 0) {
+            r.first[i] = static_cast<uint8_t>(left);
+            r.end[i] = static_cast<uint8_t>(right + 1);
+        } else {
+            r.first[i] = static_cast<uint8_t>(std::min<int>(r.first[i], left));
+            r.end[i] = static_cast<uint8_t>(std::max<int>(r.end[i], right + 1));
+        }
     }
-    const double reach = frameReach(b, walls);
-    eachCell(b.x - reach, b.y - reach, b.x + reach, b.y + reach, [&r](size_t w, uint64_t bit) { r[w] |= bit; });
 }
 
+// A centre within contact of the place in a band lies no farther across from it than the
+// contact disc is wide at the band's edge nearest the place. One pixel more than contact
+// leaves room for the rounding of the contact test's own sums.
 bool mayReach(const ReachCells& r, const Place& p) {
     const double contact = kNailContact + 1.0;
-    bool met = false;
-    eachCell(p.x - contact, p.y - contact, p.x + contact, p.y + contact,
-             [&](size_t w, uint64_t bit) { met = met || (r[w] & bit) != 0; });
-    return met;
+    const int top = reachIndex(p.y - contact, kReachBand, kReachBands);
+    const int bottom = reachIndex(p.y + contact, kReachBand, kReachBands);
+    for (int band = top; band <= bottom; ++band) {
+        const auto i = static_cast<size_t>(band);
+        if (r.end[i] == 0) continue;
+        const double upper = kReachOrigin + static_cast<double>(band) * kReachBand;
+        const double lower = upper + kReachBand;
+        // The first and last bands also hold every centre clamped into them from beyond.
+        double dy = 0.0;
+        if (p.y < upper && band > 0) dy = upper - p.y;
+        if (p.y > lower && band < kReachBands - 1) dy = p.y - lower;
+        const double across = std::sqrt(std::max(0.0, contact * contact - dy * dy));
+        const int left = reachIndex(p.x - across, kReachColumn, kReachColumns);
+        const int right = reachIndex(p.x + across, kReachColumn, kReachColumns);
+        if (left < r.end[i] && right >= r.first[i]) return true;
+    }
+    return false;
 }
 
 namespace {
@@ -205,17 +205,29 @@ void keepHook(void* context, const Game& game) {
     ++k.frame;
 }
 
-// What a flight notes frame by frame: the state keeper's watch, its reach, or both.
+// What a flight notes frame by frame: the state keeper's watch, its reach, or both. The step
+// widens centres through the frame; each frame's box goes into the reach before the next
+// begins, and the last one's when the flight is done.
 struct FrameNotes {
     StateKeeper* keeper = nullptr;
     bool reaching = false;
     ReachCells reach{};
+    CentreBox centres = kEmptyBox;
+
+    void start() {
+        reach = ReachCells{};
+        centres = kEmptyBox;
+    }
+    void endFrame() {
+        markReach(reach, centres);
+        centres = kEmptyBox;
+    }
 };
 
 void notesHook(void* context, const Game& game) {
     auto& n = *static_cast<FrameNotes*>(context);
     if (n.keeper != nullptr) keepHook(n.keeper, game);
-    if (n.reaching) markReach(n.reach, game.ball, game.walls);
+    if (n.reaching) n.endFrame();
 }
 
 }  // namespace
@@ -281,7 +293,8 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             w.flyer.frameContext = w.keeper.get();
         }
         if (req.keepReach) {
-            w.notes = std::make_unique<FrameNotes>(FrameNotes{w.keeper.get(), true, {}});
+            w.notes = std::make_unique<FrameNotes>(FrameNotes{w.keeper.get(), true, {}, kEmptyBox});
+            w.flyer.centres = &w.notes->centres;
             w.flyer.frameHook = notesHook;
             w.flyer.frameContext = w.notes.get();
         }
@@ -294,7 +307,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
         for (uint64_t k = first; k < last; ++k) {
             const uint64_t i = launchAt(req, k);
             if (w.keeper) w.keeper->start();
-            if (w.notes) w.notes->reach = ReachCells{};
+            if (w.notes) w.notes->start();
             const FlightState* from = req.from != nullptr ? (*req.from)[k] : nullptr;
             BallOutcome b = flyInto(w.tally, w.flyer, req.layout, set, i, req.frameCap, from);
             if (w.keeper && w.keeper->look()) {
@@ -305,7 +318,10 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b, w.watch ? w.watch->near : 0);
             if (req.keepBounces) run.bounced[k] = bouncedSlots(*w.log, culled);
             if (req.keepLaunched) run.launched[k] = Launched{b.launchX, b.launchVx, b.launchVy};
-            if (req.keepReach) run.reach[k] = w.notes->reach;
+            if (req.keepReach) {
+                w.notes->endFrame();
+                run.reach[k] = w.notes->reach;
+            }
         }
         if (req.done != nullptr) req.done->fetch_add(last - first);
         w.flown.push_back(BlockSpan{first, last});

@@ -61,23 +61,26 @@ struct LayoutChange {
     SlotBits removed;
     std::vector<Place> added;
 };
-// Where a flight may have been tested against a nail, coarsely and kept small (it is kept for
-// every launch of a complete set): the cells of a grid of 32 px that the boxes round every
-// stepped frame's start covered, each box as far as the ball can get within its frame. A place
-// whose contact box meets none of them was never within contact of the ball, so a nail taken
-// away or put there cannot change the flight. The grid covers the board and a margin round it;
-// a box beyond it marks the cells at its edge.
-inline constexpr int kReachCell = 32;
-inline constexpr int kReachOrigin = -32;  // px: the grid's left and top edges
-inline constexpr int kReachColumns = 22;
-inline constexpr int kReachRows = 17;
-using ReachCells = std::array<uint64_t, (kReachColumns * kReachRows + 63) / 64>;
+// Where a flight may have been tested against a nail, kept small (it is kept for every launch
+// of a complete set): in each band of kReachBand px down the board, the first and the last
+// column of kReachColumn px that the boxes round each stepped frame's tested centres
+// (CentreBox) covered there. A place whose contact disc meets none of these spans was never
+// within contact of the ball, so a nail taken away or put there cannot change the flight. The
+// bands and columns cover the board and the contact distance round it, where every nail stands;
+// a box beyond them marks the band or column at their edge.
+inline constexpr int kReachBand = 24;
+inline constexpr int kReachColumn = 4;
+inline constexpr int kReachOrigin = -32;  // px: the left edge of the columns and the top of the bands
+inline constexpr int kReachBands = 23;
+inline constexpr int kReachColumns = 176;
+struct ReachCells {
+    // Band b's columns first[b] .. end[b] - 1; none while end[b] is 0 (as zeroed).
+    std::array<uint8_t, kReachBands> first, end;
+};
+static_assert(kReachColumns <= 255);
 
-// How far from where it starts a frame the ball can get within the frame (the cells of the tune
-// search and the reach cells both mark boxes of this half-width).
-double frameReach(const Ball& ball, const WallTable& walls);
-// The frame's box added to reach.
-void markReach(ReachCells& reach, const Ball& ball, const WallTable& walls);
+// One frame's box of tested centres added to reach (an empty box adds nothing).
+void markReach(ReachCells& reach, const CentreBox& box);
 // Whether a flight with this reach may have been within contact distance of a nail at place.
 bool mayReach(const ReachCells& reach, const Place& place);
 

@@ -74,6 +74,7 @@ BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& se
     step.heat = flyer.heat;
     step.heatWeight = weight;
     step.watch = flyer.watch;
+    step.centres = flyer.centres;
     while (game.ball.active == 1 && out.frames < frameCap) {
         if (flyer.frameHook != nullptr) flyer.frameHook(flyer.frameContext, game);
         simulateFrame(game, step, rng);
@@ -87,6 +88,7 @@ BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& se
     step.heatWeight = 0;
     step.bounces = nullptr;
     step.watch = nullptr;
+    step.centres = nullptr;
     out.stuck = game.ball.active == 1;
     out.endX = game.ball.x;
     out.endY = game.ball.y;

@@ -60,6 +60,7 @@ struct Flyer {
     uint64_t* heat = nullptr;      // set: 640 x 480 counts of the ball's centre after every substep
     BounceLog* bounces = nullptr;  // set: emptied, then the nails each flight bounces off
     WatchList* watch = nullptr;    // set: its near bits cleared, then the places each flight came near
+    CentreBox* centres = nullptr;  // set: widened by every centre tested against the nails (the caller empties it)
     // Set: called with frameContext and the game before every stepped frame of a flight, so that
     // a caller can note where the ball goes without a flight loop of its own.
     void (*frameHook)(void* context, const Game& game) = nullptr;

@@ -29,13 +29,15 @@ constexpr double kCaptureRadius = 25.65;
 // the tables and the ball are still those it was planned for.
 constexpr int kPlanAhead = 400;
 
-// Where the substeps' centres go: counts to add weight to, or none.
+// Where the substeps' centres go: counts to add weight to, a box to widen, either or none.
 struct Heat {
     uint64_t* counts;
     uint64_t weight;
+    CentreBox* centres;
 };
 
 void record(const Heat& heat, double x, double y) {
+    if (heat.counts == nullptr) return;
     if (x >= 0.0 && x < kBoardWidth && y >= 0.0 && y < kBoardHeight) {
         heat.counts[static_cast<int>(y) * kBoardWidth + static_cast<int>(x)] += heat.weight;
     }
@@ -110,6 +112,7 @@ struct World {
     const PocketPlaces& places;
     BounceLog* bounces;
     WatchList* watch;
+    CentreBox* centres;
 };
 
 // The watched places within contact of the ball's tested centre, at a substep tested in full.
@@ -235,19 +238,35 @@ int insideCount(const PocketTable& pockets) {
 }
 
 // Gravity and motion alone, the substep's own arithmetic, for substeps in which nothing can be
-// touched.
+// touched. Each of their centres is still one at which the nails were tested (and missed), yet
+// the box of them needs only the first and the last: x moves by the same dx every substep, and
+// y never turns back upwards once the ball falls (vy only grows, and a rounded sum with a
+// quotient of one sign never goes the other way). Only a ball that rises at the start has its
+// lowest y in between, and has every centre added.
 template <bool kRecord>
 void glide(Ball& b, int substeps, const Heat& heat) {
-    substepRun(b.x, b.y, b.vy, b.vx / 100.0, substeps, [&heat](double x, double y) {
-        if (kRecord) record(heat, x, y);
-    });
+    const double dx = b.vx / 100.0;
+    CentreBox* box = kRecord ? heat.centres : nullptr;
+    const bool rising = box != nullptr && b.vy + kGravity < 0.0;
+    if (box != nullptr) addCentre(*box, b.x + dx, b.y + (b.vy + kGravity) / 100.0);
+    if (kRecord && (heat.counts != nullptr || rising)) {
+        substepRun(b.x, b.y, b.vy, dx, substeps, [&heat, box, rising](double x, double y) {
+            record(heat, x, y);
+            if (rising) addCentre(*box, x, y);
+        });
+    } else {
+        substepRun(b.x, b.y, b.vy, dx, substeps, [](double, double) {});
+    }
+    if (box != nullptr) addCentre(*box, b.x, b.y);
 }
 
 // The substep at which some obstacle is due: the move, then the due obstacles' tests in the
 // order of the plain substep (nails, walls, pockets). Returns true when the ball was touched
 // and the span no longer holds.
+template <bool kRecord>
 bool dueSubstep(Ball& b, Span& s, const World& w) {
     substepMotion(b);
+    if (kRecord && w.centres != nullptr) addCentre(*w.centres, b.x, b.y);
     ++s.pos;
     const int at = s.pos;
     // Watched places first: they are asked about the centre tested here, before a bounce moves it.
@@ -319,7 +338,7 @@ int runSpan(Ball& b, Span& s, int n, const World& w, const Heat& heat, bool& tou
             s.pos += bare;
             if (s.pos == end) break;
         }
-        touched = dueSubstep(b, s, w);
+        touched = dueSubstep<kRecord>(b, s, w);
         if (kRecord) record(heat, b.x, b.y);
         if (touched) break;
     }
@@ -327,9 +346,11 @@ int runSpan(Ball& b, Span& s, int n, const World& w, const Heat& heat, bool& tou
 }
 
 // One substep tested in full, with the nails of the grid cell the ball has moved into.
+template <bool kRecord>
 void gridSubstep(Ball& b, const World& w) {
     substepMotion(b);
     noteWatched(w.watch, b.x, b.y);
+    if (kRecord && w.centres != nullptr) addCentre(*w.centres, b.x, b.y);
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
@@ -351,12 +372,13 @@ bool sameMotion(const Ball& a, const Ball& b) {
 
 void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, StepContext& ctx) {
     StepTables tables = stepTablesFor(ctx.tables, nails, walls);
-    const Heat heat{ctx.heat, ctx.heatWeight == 0 ? 1 : ctx.heatWeight};
+    const Heat heat{ctx.heat, ctx.heatWeight == 0 ? 1 : ctx.heatWeight, ctx.centres};
+    const bool recording = heat.counts != nullptr || heat.centres != nullptr;
     SpanCarry& c = ctx.carry;
     Span& span = c.span;
     bool placesKept = samePlaces(c.places, pockets);
     if (!placesKept) c.places = placesOf(pockets);
-    const World w{*tables.grid, *tables.walls, walls, pockets, c.places, ctx.bounces, ctx.watch};
+    const World w{*tables.grid, *tables.walls, walls, pockets, c.places, ctx.bounces, ctx.watch, ctx.centres};
     bool planned = placesKept && c.valid && c.generation == tables.generation && sameMotion(ball, c.end);
     // Settling has reopened the pockets entered in the last frame.
     if (planned && span.reopen) watchPockets(span, motionOf(ball), w);
@@ -365,12 +387,13 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
         if (!planned) {
             if (!inFastRange(ball)) {
                 // The plain path: every slot in every substep. Its tested centres are not
-                // looked at, so every watched place counts as near.
+                // looked at, so every watched place counts as near, and every place as in the box.
                 if (ctx.watch != nullptr) ctx.watch->near |= ~uint32_t{0};
+                if (ctx.centres != nullptr) *ctx.centres = CentreBox{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL};
                 for (; done < kSubsteps; ++done) {
                     moveBall(ball, nails, walls, ctx.bounces);
                     detectPockets(pockets, ball);
-                    if (heat.counts != nullptr) record(heat, ball.x, ball.y);
+                    record(heat, ball.x, ball.y);
                 }
                 break;
             }
@@ -378,16 +401,20 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
             planned = true;
         }
         if (span.length == 0) {
-            gridSubstep(ball, w);
-            if (heat.counts != nullptr) record(heat, ball.x, ball.y);
+            if (recording) {
+                gridSubstep<true>(ball, w);
+                record(heat, ball.x, ball.y);
+            } else {
+                gridSubstep<false>(ball, w);
+            }
             ++done;
             planned = false;
             continue;
         }
         int n = std::min(span.length - span.pos, kSubsteps - done);
         bool touched = false;
-        done += heat.counts != nullptr ? runSpan<true>(ball, span, n, w, heat, touched)
-                                       : runSpan<false>(ball, span, n, w, heat, touched);
+        done += recording ? runSpan<true>(ball, span, n, w, heat, touched)
+                          : runSpan<false>(ball, span, n, w, heat, touched);
         if (touched || span.pos == span.length) planned = false;
     }
     c.valid = planned;

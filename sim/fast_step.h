@@ -5,6 +5,7 @@
 // the step lives anywhere else.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "board/nails.h"
@@ -46,6 +47,26 @@ inline bool watchedNear(const WatchList& w, int k, double x, double y) {
     return dy * dy + dx * dx <= w.radius[k] * w.radius[k];
 }
 inline double watchRadius(const WatchList& w, int k) { return w.radius[k] == 0.0 ? kNailContact : w.radius[k]; }
+
+// The box round the centres at which the substeps tested the nails (after each substep's move,
+// before a bounce puts the ball back): a nail standing farther than contact from every one of
+// them was never touched, so a flight that kept its box far from a place flies the same with a
+// nail put there or taken away. Kept only for a caller that asks (StepContext::centres): the
+// plain step does not pay for it.
+struct CentreBox {
+    double left, top, right, bottom;  // empty while left > right
+};
+inline constexpr CentreBox kEmptyBox{1.0, 1.0, 0.0, 0.0};
+inline void addCentre(CentreBox& box, double x, double y) {
+    if (box.left > box.right) {
+        box = CentreBox{x, y, x, y};
+        return;
+    }
+    box.left = std::min(box.left, x);
+    box.right = std::max(box.right, x);
+    box.top = std::min(box.top, y);
+    box.bottom = std::max(box.bottom, y);
+}
 
 // A planned run of substeps along one undisturbed path. Its obstacles are the nails (highest
 // slot first), then the walls, then the pockets, that the ball could reach within it; each is
@@ -100,6 +121,8 @@ struct StepContext {
     // When set, the places it lists are watched (WatchList); a caller clears its near bits and
     // the carry (carry.valid = false) before each flight it asks about.
     WatchList* watch;
+    // When set, every centre tested against the nails is added to it (CentreBox).
+    CentreBox* centres;
 };
 
 // One frame of flight: 100 substeps. It finds the nails in reach through a grid of the table and

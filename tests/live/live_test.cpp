@@ -261,6 +261,43 @@ TEST(LiveExact, AfterAnEditOnlyTheReachedLaunchesFlyAndTheFiguresAreExact) {
     EXPECT_TRUE(sameTable(base.layout, added)) << "a cancelled run changed the base";
 }
 
+// The reach kept of a ball falling across an empty board, against places along a line across
+// its path: each place that the flight came within contact of is flagged; one that it only
+// passed some pixels beyond contact is not, so that a nail moved beside a ball's path does not
+// fly it again.
+TEST(LiveExact, TheReachFlagsEveryPlaceWithinContactAndNoneAFewPixelsBeyond) {
+    const LaunchSet& set = fewPhases();
+    const std::vector<uint64_t> only{set.size() / 2};
+    const double beyond = kNailContact + 12.0;
+    constexpr int kPerFlight = kMaxWatch / 2;
+    int contact = 0;
+    int passedBy = 0;
+    for (int from = 0; from < 640; from += kPerFlight) {
+        FlightsRequest f{};
+        f.launches = &set;
+        f.only = &only;
+        f.keepOutcomes = true;
+        f.keepReach = true;
+        for (int x = from; x < from + kPerFlight; ++x) {
+            f.watch.push_back(Place{x, 300});
+            f.watch.push_back(Place{x, 300, beyond});
+        }
+        const Flights run = flyLaunches(f);
+        const uint32_t near = run.outcomes[0].near;
+        for (int k = 0; k < kPerFlight; ++k) {
+            const bool within = ((near >> (2 * k)) & 1) != 0;
+            const bool close = ((near >> (2 * k + 1)) & 1) != 0;
+            const bool flagged = mayReach(run.reach[0], f.watch[static_cast<size_t>(2 * k)]);
+            EXPECT_TRUE(flagged || !within) << "x " << from + k << ": within contact, not flagged";
+            EXPECT_FALSE(flagged && !close) << "x " << from + k << ": flagged, yet never that near";
+            contact += within ? 1 : 0;
+            passedBy += !close ? 1 : 0;
+        }
+    }
+    EXPECT_GT(contact, 40) << "the ball should cross the line";
+    EXPECT_GT(passedBy, 500);
+}
+
 TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches) {
     const NailTable a = classicWithRoom();
     NailTable b = a;

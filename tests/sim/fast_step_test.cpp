@@ -489,12 +489,14 @@ namespace pel {
 namespace {
 
 // The watch list against the plain substeps that test every watched place at the centre each
-// substep tests its nails at: the same near bits, the same flight, and a weighted heat that is
-// the plain counts times the weight.
+// substep tests its nails at: the same near bits, the same flight, a weighted heat that is the
+// plain counts times the weight, and each frame's box of those centres to the last bit.
 TEST(FastStep, WatchedPlacesAreNearExactlyWhereATestedCentreTouchesThem) {
     static Game g;
     static Game plain;
     static WatchList watch;
+    static CentreBox box;
+    std::vector<CentreBox> boxes;
     std::vector<uint64_t> counts(kBoardWidth * kBoardHeight);
     std::vector<uint64_t> expected(kBoardWidth * kBoardHeight);
     int nearSome = 0;
@@ -511,16 +513,25 @@ TEST(FastStep, WatchedPlacesAreNearExactlyWhereATestedCentreTouchesThem) {
         context().watch = &watch;
         context().heat = counts.data();
         context().heatWeight = 3;
-        while (g.ball.active == 1) flightFrame(g, false);
+        context().centres = &box;
+        boxes.clear();
+        while (g.ball.active == 1) {
+            box = kEmptyBox;
+            flightFrame(g, false);
+            boxes.push_back(box);
+        }
         context().watch = nullptr;
         context().heat = nullptr;
         context().heatWeight = 0;
+        context().centres = nullptr;
 
         uint32_t near = 0;
-        while (plain.ball.active == 1) {
+        for (size_t frame = 0; plain.ball.active == 1; ++frame) {
+            CentreBox tested = kEmptyBox;
             for (int s = 0; s < kSubsteps; ++s) {
                 Ball& b = plain.ball;
                 substepMotion(b);
+                addCentre(tested, b.x, b.y);
                 for (int k = 0; k < watch.count; ++k) {
                     if (touchesNail(b.x, b.y, watch.x[k], watch.y[k])) near |= uint32_t{1} << k;
                 }
@@ -533,6 +544,11 @@ TEST(FastStep, WatchedPlacesAreNearExactlyWhereATestedCentreTouchesThem) {
             }
             if (removeBall(plain.ball, plain.input.keys)) plain.shooter.moving = 1;
             settlePockets(plain.pockets);
+            ASSERT_LT(frame, boxes.size()) << "ball " << i;
+            const CentreBox& got = boxes[frame];
+            EXPECT_TRUE(bits(got.left) == bits(tested.left) && bits(got.right) == bits(tested.right) &&
+                        bits(got.top) == bits(tested.top) && bits(got.bottom) == bits(tested.bottom))
+                << "ball " << i << " frame " << frame;
         }
         ASSERT_EQ(difference(g, plain), "") << i;
         EXPECT_EQ(watch.near, near) << "ball " << i;
