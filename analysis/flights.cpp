@@ -78,6 +78,18 @@ void markReach(ReachCells& r, const CentreBox& box) {
 // A centre within contact of the place in a band lies no farther across from it than the
 // contact disc is wide at the band's edge nearest the place. One pixel more than contact
 // leaves room for the rounding of the contact test's own sums.
+std::unique_ptr<WatchList> watchListOf(const std::vector<Place>& places) {
+    auto w = std::make_unique<WatchList>();
+    w->count = static_cast<int>(std::min<size_t>(places.size(), kMaxWatch));
+    for (int k = 0; k < w->count; ++k) {
+        w->x[k] = places[static_cast<size_t>(k)].x;
+        w->y[k] = places[static_cast<size_t>(k)].y;
+        w->radius[k] = places[static_cast<size_t>(k)].radius;
+    }
+    w->near = 0;
+    return w;
+}
+
 bool mayReach(const ReachCells& r, const Place& p) {
     const double contact = kNailContact + 1.0;
     const int top = reachIndex(p.y - contact, kReachBand, kReachBands);
@@ -274,13 +286,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
             w.flyer.bounces = w.log.get();
         }
         if (!watched.empty() || req.keepStatesFor != nullptr) {
-            w.watch = std::make_unique<WatchList>();
-            w.watch->count = static_cast<int>(std::min<size_t>(watched.size(), kMaxWatch));
-            for (int k = 0; k < w.watch->count; ++k) {
-                w.watch->x[k] = watched[static_cast<size_t>(k)].x;
-                w.watch->y[k] = watched[static_cast<size_t>(k)].y;
-                w.watch->radius[k] = watched[static_cast<size_t>(k)].radius;
-            }
+            w.watch = watchListOf(watched);
             w.flyer.watch = w.watch.get();
         }
         if (req.keepStatesFor != nullptr) {

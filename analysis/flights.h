@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "analysis/blocks.h"
@@ -52,6 +53,9 @@ struct Place {
     int32_t x, y;
     double radius = 0.0;
 };
+
+// The step's watch over the first kMaxWatch of places, its near bits clear.
+std::unique_ptr<WatchList> watchListOf(const std::vector<Place>& places);
 
 // How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
 // flight can change there only if it bounced off one of them), and the places where a nail

@@ -151,13 +151,7 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
         if (kept != nullptr) {
             w.log = std::make_unique<BounceLog>();
             w.flyer.bounces = w.log.get();
-            w.watch = std::make_unique<WatchList>();
-            w.watch->count = static_cast<int>(nails.watch.size());
-            for (size_t k = 0; k < nails.watch.size(); ++k) {
-                w.watch->x[k] = nails.watch[k].x;
-                w.watch->y[k] = nails.watch[k].y;
-                w.watch->radius[k] = nails.watch[k].radius;
-            }
+            w.watch = watchListOf(nails.watch);
             w.flyer.watch = w.watch.get();
         }
         return w;
