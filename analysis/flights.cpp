@@ -75,9 +75,6 @@ void markReach(ReachCells& r, const CentreBox& box) {
     }
 }
 
-// A centre within contact of the place in a band lies no farther across from it than the
-// contact disc is wide at the band's edge nearest the place. One pixel more than contact
-// leaves room for the rounding of the contact test's own sums.
 std::unique_ptr<WatchList> watchListOf(const std::vector<Place>& places) {
     auto w = std::make_unique<WatchList>();
     w->count = static_cast<int>(std::min<size_t>(places.size(), kMaxWatch));
@@ -90,6 +87,9 @@ std::unique_ptr<WatchList> watchListOf(const std::vector<Place>& places) {
     return w;
 }
 
+// A centre within contact of the place in a band lies no farther across from it than the
+// contact disc is wide at the band's edge nearest the place. One pixel more than contact
+// leaves room for the rounding of the contact test's own sums.
 bool mayReach(const ReachCells& r, const Place& p) {
     const double contact = kNailContact + 1.0;
     const int top = reachIndex(p.y - contact, kReachBand, kReachBands);
