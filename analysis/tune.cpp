@@ -1,13 +1,14 @@
-// The tune search: greedy descent over nail moves. Each layout's shares are known exactly (the
-// complete launch set flown once over the start and, for every accepted move, again only where
-// the move can reach); a candidate's change is measured on the search balls (paired, flying
-// only the balls the moved nails can reach), screened on a quarter of them and measured on the
-// rest, so that the search does not fit the chance of its own balls. A move whose gain there
-// stands clear of the noise is confirmed on the complete set and kept only if its exact gain is
-// positive. When no single nail's move helps, pairs of nails near each other are tried; when
-// those fail too, the search balls grow (the same balls and more), until the budget is spent.
-// Every sum is an integer sum over launches, so the split over threads cannot show in any
-// result.
+// The tune search: greedy descent over nail moves. The shares of the layout it has confirmed
+// are known exactly (the complete launch set flown once over the start and, for every
+// confirmation, again only where the moves can reach); a candidate's change is measured on the
+// search balls (paired, flying only the balls the moved nails can reach). A move whose gain
+// there stands clear of the noise is taken, and the moves taken are confirmed on the complete
+// set together, a few at a time: on a dense board a nail in the field is within reach of a
+// third of the launches or more, so the union of a few moves' launches costs far less than
+// each move's alone. Moves that do not gain together are confirmed again one by one. When no
+// single nail's move helps, pairs of nails near each other are tried; when those fail too, the
+// search balls grow (the same balls and more), until the budget is spent. Every sum is an
+// integer sum over launches, so the split over threads cannot show in any result.
 #include "analysis/tune.h"
 
 #include <algorithm>
@@ -18,7 +19,10 @@
 #include "analysis/check.h"
 #include "analysis/ranks.h"
 #include "analysis/sensitivity.h"
+#include "analysis/tune_confirm.h"
 #include "analysis/tune_moves.h"
+#include "analysis/tune_objective.h"
+#include "analysis/tune_round.h"
 
 namespace pel {
 
@@ -30,49 +34,10 @@ constexpr size_t kNailsPerRound = 6;
 constexpr size_t kPairsPerRound = 4;
 constexpr size_t kNailsConsidered = 24;
 constexpr size_t kPairsConsidered = 32;
-// Candidates measured on the rest of the balls after screening.
-constexpr size_t kFinalists = 6;
+// Moves taken on sampled evidence before they are confirmed on the complete set together.
+constexpr size_t kBatch = 4;
 // The search balls grow by this factor when no move stands clear of their noise, up to a most.
 constexpr uint64_t kGrowth = 2;
-
-using Shares = std::array<double, kPocketCount>;  // percent
-
-double distanceOf(const TuneTarget& t, const Shares& s) {
-    if (!t.shares) return s[static_cast<size_t>(t.pocket)];
-    double d = 0.0;
-    for (size_t p = 0; p < kPocketCount; ++p) d += std::fabs(s[p] - t.share[p]);
-    return d;
-}
-
-// Lower is better: the distance, or minus the share when the share is to grow.
-double objectiveOf(const TuneTarget& t, const Shares& s) {
-    double d = distanceOf(t, s);
-    return !t.shares && t.maximise ? -d : d;
-}
-
-Shares sharesOf(const VisitCounts& counts, uint64_t draws) {
-    Shares s{};
-    for (size_t p = 0; p < kPocketCount; ++p) s[p] = 100.0 * share(counts[p], draws);
-    return s;
-}
-
-// The shares once a change of the visits over n search balls is added.
-Shares plus(const Shares& s, const VisitChange& change, uint64_t n) {
-    Shares out = s;
-    for (size_t p = 0; p < kPocketCount; ++p) out[p] += 100.0 * static_cast<double>(change[p]) / static_cast<double>(n);
-    return out;
-}
-
-// The signs of the objective's slope in each pocket's share at s.
-PocketSigns slopes(const TuneTarget& t, const Shares& s) {
-    PocketSigns g{};
-    if (!t.shares) {
-        g[static_cast<size_t>(t.pocket)] = t.maximise ? -1 : 1;
-        return g;
-    }
-    for (size_t p = 0; p < kPocketCount; ++p) g[p] = s[p] > t.share[p] ? 1 : (s[p] < t.share[p] ? -1 : 0);
-    return g;
-}
 
 uint64_t stuckBalls(const NailTable& layout, uint64_t seed, int threads, uint64_t& flights) {
     CheckRequest req{layout, kCheckBalls, seed, threads, kCheckFrames, nullptr};
@@ -84,23 +49,6 @@ uint64_t stuckBalls(const NailTable& layout, uint64_t seed, int threads, uint64_
     }
     return n;
 }
-
-std::vector<int32_t> keyOf(const TuneMove& m) {
-    std::vector<int32_t> k;
-    for (size_t j = 0; j < m.nails.size(); ++j) {
-        k.push_back(m.nails[j]);
-        k.push_back(m.to[j][0]);
-        k.push_back(m.to[j][1]);
-    }
-    return k;
-}
-
-// The complete set's records over the layout so far, and what they add up to.
-struct ExactState {
-    std::vector<SearchBall> balls;
-    VisitCounts counts{};
-    uint64_t stuckDraws = 0;
-};
 
 double secondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -146,7 +94,6 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     TuneSearch out{};
     NailTable start = req.layout;
     cullNails(start);
-    NailTable layout = start;
     const LaunchSet& exactSet = req.exact != nullptr ? *req.exact : completeLaunches();
     const uint64_t most = std::max(req.balls, req.mostBalls);
     uint64_t n = req.balls;
@@ -179,6 +126,11 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     std::vector<std::array<int, 2>> pairs = nearbyPairs(start, nails);
     if (pairs.size() > kPairsConsidered) pairs.resize(kPairsConsidered);
 
+    // The layout on the search balls' evidence, and the one the complete set has confirmed:
+    // they differ by the moves waiting for their confirmation.
+    NailTable layout = start;
+    NailTable confirmed = start;
+    std::vector<Step> pending;
     LaunchSet set = sampledLaunches(n, req.seed);
     std::vector<SearchBall> balls(n);
     flySearchBalls(layout, set, nails, nullptr, req.threads, nullptr, balls);
@@ -186,41 +138,126 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
 
     const auto exactStarted = std::chrono::steady_clock::now();
     ExactState ex;
-    ex.balls.resize(exactSet.size());
-    flySearchBalls(layout, exactSet, nails, nullptr, req.threads, nullptr, ex.balls);
-    for (uint64_t i = 0; i < exactSet.size(); ++i) {
-        const uint64_t w = exactSet.weight(i);
-        for (size_t p = 0; p < kPocketCount; ++p) ex.counts[p] += w * static_cast<uint64_t>(ex.balls[i].visits[p]);
-        if (ex.balls[i].stuck) ex.stuckDraws += w;
-    }
+    flyExact(layout, exactSet, nails, req.threads, nullptr, ex);
     out.flights += exactSet.size();
     out.confirmFlights += exactSet.size();
     out.confirmSeconds += secondsSince(exactStarted);
     const uint64_t exactStuckStart = ex.stuckDraws;
-    Shares shares = sharesOf(ex.counts, exactSet.draws);
+    auto exactShares = [&] { return sharesOf(ex.counts, exactSet.draws); };
+    // The shares: exact over the confirmed layout, plus the pending moves' sampled changes.
+    Shares shares = exactShares();
     double current = objectiveOf(req.target, shares);
     out.startDistance = distanceOf(req.target, shares);
     const uint64_t stuckStart = stuckBalls(layout, req.seed, req.threads, out.flights);
 
     std::vector<bool> moved(kNailSlots, false);
-    int movedCount = 0;
+    std::vector<bool> movedConfirmed = moved;
+    auto countMoved = [](const std::vector<bool>& m) { return static_cast<int>(std::count(m.begin(), m.end(), true)); };
     bool pairsNow = false;                   // trying pairs: no single nail's move was worth taking
     size_t tried = 0;                        // nails (or pairs), in their order, tried since the last accepted move
     std::set<std::vector<int32_t>> refused;  // refused by their exact gain at these balls
 
-    struct Candidate {
-        TuneMove move;
-        MoveChange screen, rest;
+    // The move from `from` over the complete set: kept when its exact gain is positive and it
+    // leaves no more draws stuck than the start.
+    enum class Verdict { Kept, Refused, Cancelled };
+    auto confirm = [&](const NailTable& from, const TuneMove& move) {
+        const auto confirmStarted = std::chrono::steady_clock::now();
+        const Shares before = exactShares();
+        Confirmation c =
+            confirmMove(ex, from, nails, move, slopes(req.target, before), exactStuckStart, req.threads, req.cancel);
+        out.confirmSeconds += secondsSince(confirmStarted);
+        if (!c.done) return Verdict::Cancelled;
+        ++out.confirmations;
+        // Every launch of the list counts, flown or cut short, so that the budget does not
+        // depend on how the threads shared them.
+        out.flights += c.again.size();
+        out.confirmFlights += c.again.size();
+        const Shares after = sharesOf(c.counts, exactSet.draws);
+        if (c.overStuck || c.stuckDraws > exactStuckStart ||
+            !(objectiveOf(req.target, after) < objectiveOf(req.target, before)))
+            return Verdict::Refused;
+        keepConfirmation(ex, std::move(c));
+        return Verdict::Kept;
     };
+    auto countAccepted = [&](const TuneMove& m) {
+        ++out.accepted;
+        if (m.nails.size() > 1) ++out.acceptedGroups;
+    };
+    // Confirms the pending moves: together, and when together they do not gain, one by one from
+    // the confirmed layout, each against the rules where it then stands. Returns whether the
+    // layout stayed as the search balls had it.
+    auto settle = [&] {
+        if (pending.empty()) return true;
+        const TuneMove whole = differenceOf(confirmed, layout, nails);
+        const Verdict v = confirm(confirmed, whole);
+        if (v == Verdict::Kept) {
+            for (const Step& m : pending) countAccepted(m.move);
+            confirmed = layout;
+            movedConfirmed = moved;
+        } else if (v == Verdict::Refused && pending.size() == 1) {
+            refused.insert(moveKey(pending[0].move));
+            ++out.refusedExact;
+        } else if (v == Verdict::Refused) {
+            ++out.refusedBatches;
+            bool asTaken = true;  // `confirmed` is still where this move was taken from
+            for (const Step& step : pending) {
+                if (out.flights >= req.budget) break;
+                const TuneMove m = stepFrom(confirmed, nails, step);
+                const NailTable next = movedLayout(confirmed, nails, m);
+                // Taken after a move now refused, it is checked again where it now stands.
+                if (!asTaken && !movesAllowed(start, next, req.radius)) continue;
+                if (!asTaken && stuckBalls(next, req.seed, req.threads, out.flights) > stuckStart) {
+                    ++out.rejectedStuck;
+                    continue;
+                }
+                const Verdict w = confirm(confirmed, m);
+                if (w == Verdict::Cancelled) break;
+                if (w == Verdict::Refused) {
+                    refused.insert(moveKey(m));
+                    ++out.refusedExact;
+                    asTaken = false;
+                    continue;
+                }
+                countAccepted(m);
+                confirmed = next;
+                for (int k : m.nails) movedConfirmed[static_cast<size_t>(nails.slots[static_cast<size_t>(k)])] = true;
+            }
+        }
+        pending.clear();
+        shares = exactShares();
+        current = objectiveOf(req.target, shares);
+        if (v == Verdict::Kept) return true;
+        // The search balls the pending nails could reach fly again over the confirmed layout.
+        std::vector<uint64_t> reflown;
+        for (uint32_t i : launchesReached(balls, whole, 0, n)) reflown.push_back(i);
+        layout = confirmed;
+        moved = movedConfirmed;
+        if (v != Verdict::Cancelled && !cancelled()) {
+            flySearchBalls(layout, set, nails, &reflown, req.threads, nullptr, balls);
+            out.flights += reflown.size();
+        }
+        return false;
+    };
+
     auto mayMove = [&](const std::vector<int>& group) {
         if (req.maxMoves < 0) return true;
         int fresh = 0;
         for (int k : group) fresh += moved[static_cast<size_t>(nails.slots[static_cast<size_t>(k)])] ? 0 : 1;
-        return movedCount + fresh <= req.maxMoves;
+        return countMoved(moved) + fresh <= req.maxMoves;
     };
     for (;;) {
-        if (spent(out.stop)) break;
+        if (spent(out.stop)) {
+            if (out.stop != TuneStop::Cancelled) settle();
+            break;
+        }
         if (req.target.shares && distanceOf(req.target, shares) <= kTargetMet) {
+            if (!pending.empty()) {
+                if (!settle()) {
+                    tried = 0;
+                    pairsNow = false;
+                }
+                continue;
+            }
             out.stop = TuneStop::TargetMet;
             break;
         }
@@ -242,6 +279,9 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
                 continue;
             }
             pairsNow = false;
+            // What these balls found is confirmed before more are flown: a move refused there
+            // changes what the search tries next at these balls.
+            if (!settle()) continue;
             // Nothing stood clear of the noise of these balls: more of them, the same ones first.
             const uint64_t grown = std::min(most, n * kGrowth);
             if (grown <= n || order.empty()) {
@@ -258,147 +298,61 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
             refused.clear();
             continue;
         }
-        const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
-        const uint64_t restBalls = n - std::min(n, screenBalls);
         const size_t last = std::min(order.size(), tried + (pairsNow ? kPairsPerRound : kNailsPerRound));
-        const PocketSigns signs = slopes(req.target, shares);
-
-        // Each group's moves fly its screening balls that the group can reach.
-        std::vector<Candidate> cands;
-        bool stopped = false;
-        for (size_t g = tried; g < last && !stopped; ++g) {
-            const std::vector<int>& group = order[g];
-            std::vector<TuneMove> moves = group.size() == 1
-                                              ? singleMoves(start, layout, nails, group[0], req.radius)
-                                              : pairMoves(start, layout, nails, {group[0], group[1]}, req.radius);
-            std::erase_if(moves, [&](const TuneMove& m) { return refused.count(keyOf(m)) != 0; });
-            if (moves.empty()) continue;
-            std::vector<uint32_t> reached = launchesReached(balls, moves[0], 0, screenBalls);
-            std::vector<std::vector<uint32_t>> lists(moves.size(), reached);
-            std::vector<MoveChange> changes;
-            stopped = !measureMoves(layout, nails, moves, std::move(lists), set, balls, signs, kCheckFrames,
-                                    req.threads, req.cancel, changes);
-            for (size_t m = 0; m < moves.size(); ++m) {
-                out.flights += changes[m].flights;
-                cands.push_back(Candidate{moves[m], changes[m], {}});
-            }
-        }
-        if (stopped) continue;
-
-        // The finalists: the best gains on the screening balls.
-        std::vector<std::pair<double, size_t>> ranked;
-        for (size_t c = 0; c < cands.size(); ++c) {
-            double gain = current - objectiveOf(req.target, plus(shares, cands[c].screen.visits, screenBalls));
-            if (gain > 0.0 && !cands[c].screen.stalls) ranked.emplace_back(gain, c);
-        }
-        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        if (ranked.size() > kFinalists) ranked.resize(kFinalists);
-        std::vector<TuneMove> finalMoves;
-        std::vector<std::vector<uint32_t>> finalLists;
-        for (const auto& [gain, c] : ranked) {
-            finalMoves.push_back(cands[c].move);
-            finalLists.push_back(launchesReached(balls, cands[c].move, screenBalls, n));
-        }
-        std::vector<MoveChange> finalChanges;
-        if (!measureMoves(layout, nails, finalMoves, std::move(finalLists), set, balls, signs, kCheckFrames,
-                          req.threads, req.cancel, finalChanges))
-            continue;
-        for (size_t f = 0; f < ranked.size(); ++f) {
-            cands[ranked[f].second].rest = finalChanges[f];
-            out.flights += finalChanges[f].flights;
-        }
-
-        // Those whose gain on the balls they were not chosen on stands clear of the paired noise,
-        // best gain over all the search balls first.
-        std::vector<std::pair<double, size_t>> significant;
-        for (const auto& [screenGain, c] : ranked) {
-            const Candidate& cand = cands[c];
-            if (restBalls < 2 || cand.rest.stalls) continue;
-            double restGain = current - objectiveOf(req.target, plus(shares, cand.rest.visits, restBalls));
-            double error = 100.0 * standardError(cand.rest.signed_, restBalls);
-            if (error <= 0.0 || restGain < req.significance * error) continue;
-            VisitChange total{};
-            for (size_t p = 0; p < kPocketCount; ++p) total[p] = cand.screen.visits[p] + cand.rest.visits[p];
-            double gain = current - objectiveOf(req.target, plus(shares, total, n));
-            if (gain > 0.0) significant.emplace_back(gain, c);
-        }
-        std::stable_sort(significant.begin(), significant.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        RoundRequest round{&start, &layout,    &nails, {},         &refused,         &set,        &balls,
+                           n,      req.target, shares, req.radius, req.significance, req.threads, req.cancel};
+        round.groups.assign(order.begin() + static_cast<std::ptrdiff_t>(tried),
+                            order.begin() + static_cast<std::ptrdiff_t>(last));
+        const Round found = runRound(round);
+        out.flights += found.flights;
+        if (!found.done) continue;
 
         bool accepted = false;
-        for (const auto& [gain, c] : significant) {
+        for (const RoundMove& cand : found.clear) {
             if (cancelled()) break;
-            const Candidate& cand = cands[c];
             NailTable next = movedLayout(layout, nails, cand.move);
             if (stuckBalls(next, req.seed, req.threads, out.flights) > stuckStart) {
                 ++out.rejectedStuck;
                 continue;
             }
-            // Confirmed on the complete set: only the launches the moved nails can reach fly
-            // again, the rest keep their records (they cannot change).
-            const auto confirmStarted = std::chrono::steady_clock::now();
-            std::vector<uint32_t> again = launchesReached(ex.balls, cand.move, 0, exactSet.size());
-            // The stuck draws the move may leave among these launches and still be kept: a
-            // stuck flight runs to the cap, a hundred times a usual one, so the confirmation
-            // stops as soon as the move is sure to be refused for them.
-            uint64_t stuckElsewhere = ex.stuckDraws;
-            for (uint32_t i : again) stuckElsewhere -= ex.balls[i].stuck ? exactSet.weight(i) : 0;
-            const uint64_t stuckAllowed = exactStuckStart - stuckElsewhere;
-            std::vector<MoveChange> exact;
-            std::vector<std::vector<SearchBall>> kept;
-            const bool done = measureMoves(layout, nails, {cand.move}, {again}, exactSet, ex.balls, signs, kStuckFrames,
-                                           req.threads, req.cancel, exact, &kept, stuckAllowed);
-            out.confirmSeconds += secondsSince(confirmStarted);
-            if (!done) break;
-            // Every launch of the list counts, flown or cut short, so that the budget does not
-            // depend on how the threads shared them.
-            out.flights += again.size();
-            out.confirmFlights += again.size();
-            VisitCounts counts = ex.counts;
-            for (size_t p = 0; p < kPocketCount; ++p)
-                counts[p] = static_cast<uint64_t>(static_cast<int64_t>(counts[p]) + exact[0].visits[p]);
-            const uint64_t stuck = stuckElsewhere + exact[0].stuckDraws;
-            Shares after = sharesOf(counts, exactSet.draws);
-            if (exact[0].overStuck || !(objectiveOf(req.target, after) < current) || stuck > exactStuckStart) {
-                refused.insert(keyOf(cand.move));
-                ++out.refusedExact;
-                continue;
-            }
-            for (size_t k = 0; k < again.size(); ++k) ex.balls[again[k]] = kept[0][k];
-            ex.counts = counts;
-            ex.stuckDraws = stuck;
-            shares = after;
+            // Taken on the search balls' evidence: its confirmation waits for the next ones, or
+            // for the end of the search.
+            shares = withChange(shares, cand.total, n);
             current = objectiveOf(req.target, shares);
             // The search balls the nails can reach fly again over the new layout; no other can
             // change.
             std::vector<uint64_t> reflown;
             for (uint32_t i : launchesReached(balls, cand.move, 0, n)) reflown.push_back(i);
+            pending.push_back(stepOf(layout, nails, cand.move));
             layout = next;
             flySearchBalls(layout, set, nails, &reflown, req.threads, nullptr, balls);
             out.flights += reflown.size();
-            for (int k : cand.move.nails) {
-                const auto slot = static_cast<size_t>(nails.slots[static_cast<size_t>(k)]);
-                if (!moved[slot]) ++movedCount;
-                moved[slot] = true;
-            }
-            ++out.accepted;
-            if (cand.move.nails.size() > 1) ++out.acceptedGroups;
+            for (int k : cand.move.nails) moved[static_cast<size_t>(nails.slots[static_cast<size_t>(k)])] = true;
             accepted = true;
             break;
         }
+        // Confirmed once there are enough of them, or before their confirmation would no longer
+        // fit in the budget.
+        if (accepted &&
+            (pending.size() >= kBatch ||
+             out.flights + confirmationLaunches(ex, differenceOf(confirmed, layout, nails)).size() >= req.budget))
+            settle();
         if (accepted) {
             tried = 0;
             pairsNow = false;
         } else {
             tried = last;
         }
-        if (progress) progress(distanceOf(req.target, shares), movedCount, out.flights);
+        if (progress) progress(distanceOf(req.target, shares), countMoved(moved), out.flights);
     }
     out.cancelled = out.stop == TuneStop::Cancelled || cancelled();
     if (out.cancelled) out.stop = TuneStop::Cancelled;
 
+    // Moves still waiting (the search was cancelled) are not kept.
+    layout = confirmed;
+    moved = movedConfirmed;
     out.layout = layout;
-    out.endDistance = distanceOf(req.target, shares);
+    out.endDistance = distanceOf(req.target, exactShares());
     out.balls = n;
     out.exactStuckStart = exactStuckStart;
     out.exactStuckEnd = ex.stuckDraws;

@@ -74,6 +74,8 @@ struct TuneSearch {
     int acceptedGroups;       // of them, moves of a pair of nails
     int rejectedStuck;        // improving moves turned down because check found a ball stuck
     int refusedExact;         // moves the complete set did not confirm: no exact gain, or more stuck draws
+    int refusedBatches;       // moves taken together that did not gain together, then confirmed one by one
+    int confirmations;        // runs over the complete set after its first flight
     uint64_t balls;           // search balls at the end
     uint64_t flights;         // every flight of the search: ranking, candidates, confirmations, stuck checks
     uint64_t confirmFlights;  // of them, over the complete set: its first flight and the confirmations
@@ -88,12 +90,14 @@ struct TuneSearch {
 using TuneProgress = std::function<void(double distance, int moved, uint64_t flights)>;
 
 // Greedy descent over the nails whose removal moves the start's shares most (at most 24; pairs
-// of those near each other when no single move helps). It takes a move only when its gain on
-// search balls it was not chosen on stands clear of the paired noise, it passes the
-// constraints (on the board, within the radius, no new pair of nails too close to pass between,
-// no ball stuck as check finds them), and its exact gain over the confirmation launches is
-// positive with no more stuck draws than the start. Ends when the target is met, when the
-// budget or the time is spent, when cancelled, or when no move helps at the most search balls.
+// of those near each other when no single move helps). It takes a move when its gain on search
+// balls it was not chosen on stands clear of the paired noise and it passes the constraints (on
+// the board, within the radius, no new pair of nails too close to pass between, no ball stuck
+// as check finds them). The moves taken are confirmed over the confirmation launches together,
+// up to four at a time and always before the search balls grow or the search ends: kept when
+// their exact gain together is positive with no more stuck draws than the start, and otherwise
+// confirmed again one by one on the same terms. Ends when the target is met, when the budget or
+// the time is spent, when cancelled, or when no move helps at the most search balls.
 // Everything but the time depends only on the request without its thread count (and its time).
 TuneSearch searchTune(const TuneRequest& request, const TuneProgress& progress = {});
 

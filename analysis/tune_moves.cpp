@@ -107,4 +107,34 @@ std::vector<TuneMove> pairMoves(const NailTable& start, const NailTable& layout,
     return out;
 }
 
+TuneMove differenceOf(const NailTable& from, const NailTable& to, const MovableNails& nails) {
+    TuneMove m;
+    for (size_t k = 0; k < nails.slots.size(); ++k) {
+        const Nail& a = from.slot[nails.slots[k]];
+        const Nail& b = to.slot[nails.slots[k]];
+        if (a.x == b.x && a.y == b.y) continue;
+        m.nails.push_back(static_cast<int>(k));
+        m.to.push_back({b.x, b.y});
+    }
+    return m;
+}
+
+Step stepOf(const NailTable& from, const MovableNails& nails, const TuneMove& m) {
+    Step s{m, {}};
+    for (size_t j = 0; j < m.nails.size(); ++j) {
+        const Nail& n = from.slot[nails.slots[static_cast<size_t>(m.nails[j])]];
+        s.by.push_back({m.to[j][0] - n.x, m.to[j][1] - n.y});
+    }
+    return s;
+}
+
+TuneMove stepFrom(const NailTable& at, const MovableNails& nails, const Step& s) {
+    TuneMove m = s.move;
+    for (size_t j = 0; j < m.nails.size(); ++j) {
+        const Nail& n = at.slot[nails.slots[static_cast<size_t>(m.nails[j])]];
+        m.to[j] = {n.x + s.by[j][0], n.y + s.by[j][1]};
+    }
+    return m;
+}
+
 }  // namespace pel

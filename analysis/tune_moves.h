@@ -29,4 +29,17 @@ std::vector<std::array<int, 2>> nearbyPairs(const NailTable& start, const Movabl
 std::vector<TuneMove> pairMoves(const NailTable& start, const NailTable& layout, const MovableNails& nails,
                                 std::array<int, 2> pair, int radius);
 
+// The nails whose places differ between two layouts, as one move from the first to the second.
+TuneMove differenceOf(const NailTable& from, const NailTable& to, const MovableNails& nails);
+
+// A move as the steps its nails took from where they stood, so that it can be taken again from
+// a layout where an earlier move was refused.
+struct Step {
+    TuneMove move;
+    std::vector<std::array<int32_t, 2>> by;
+};
+Step stepOf(const NailTable& from, const MovableNails& nails, const TuneMove& m);
+// The same steps from where the nails stand in at.
+TuneMove stepFrom(const NailTable& at, const MovableNails& nails, const Step& s);
+
 }  // namespace pel

@@ -288,9 +288,10 @@ TEST(Tune, ATargetMetStopsTheSearchBeforeItsBudget) {
     EXPECT_LT(s.flights, req.budget / 100);
 }
 
-// With no noise margin at all every finalist whose sampled gain is positive goes to the exact
-// confirmation, and those whose gain was the noise of few balls are refused there: no move
-// taken makes the layout worse, exactly.
+// With no noise margin at all every finalist whose sampled gain is positive is taken, and the
+// moves whose gain was the noise of few balls are refused by the exact confirmation: the
+// batches they spoil are confirmed again move by move, and the layout kept is no worse than the
+// start, exactly.
 TEST(Tune, TheExactConfirmationRefusesAGainThatWasNoise) {
     TuneRequest req{};
     req.layout = examples::culledLayout("layouts/sparse.dat");
@@ -316,6 +317,10 @@ TEST(Tune, TheExactConfirmationRefusesAGainThatWasNoise) {
     req.significance = 0.0;
     TuneSearch s = searchTune(req);
     EXPECT_GT(s.refusedExact, 0) << tuneStopName(s.stop);
+    // Moves taken together that did not gain together were confirmed again one by one, and
+    // some of them kept.
+    EXPECT_GT(s.refusedBatches, 0);
+    EXPECT_GT(s.accepted, 0);
     EXPECT_LE(s.endDistance, s.startDistance);
     StatsTotals b = exactTotals(s.layout);
     EXPECT_EQ(s.endDistance, tuneDistance(req.target, b.visits, b.balls));

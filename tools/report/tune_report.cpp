@@ -143,10 +143,13 @@ std::string tuneText(const TuneResult& r) {
            " (seed " + std::to_string(r.searchSeed) + "), exact distance " + pointsOf(s.startDistance, 2) + " -> " +
            pointsOf(s.endDistance, 2) + ", " + std::to_string(s.accepted) + " moves accepted (" +
            std::to_string(s.acceptedGroups) + " of pairs), " + std::to_string(s.refusedExact) +
-           " refused by their exact gain, " + groupedCount(static_cast<int64_t>(s.flights)) + " flights, " +
-           secondsText(s.seconds) + "\n";
-    out += "  of them on the complete set (its first flight and the confirmations): " +
-           groupedCount(static_cast<int64_t>(s.confirmFlights)) + " flights, " + secondsText(s.confirmSeconds) + "\n";
+           " refused by their exact gain" +
+           (s.refusedBatches > 0 ? " (" + std::to_string(s.refusedBatches) + " batches confirmed again move by move)"
+                                 : std::string()) +
+           ", " + groupedCount(static_cast<int64_t>(s.flights)) + " flights, " + secondsText(s.seconds) + "\n";
+    out += "  of them on the complete set (its first flight and " + std::to_string(s.confirmations) +
+           " confirmations): " + groupedCount(static_cast<int64_t>(s.confirmFlights)) + " flights, " +
+           secondsText(s.confirmSeconds) + "\n";
     out += "proof: " + groupedCount(static_cast<int64_t>(pf.flights)) + " flights, " + secondsText(pf.seconds) + "\n";
     return out;
 }
@@ -204,6 +207,8 @@ nlohmann::ordered_json tuneJson(const TuneResult& r) {
                {"accepted_pairs", s.acceptedGroups},
                {"rejected_stuck", s.rejectedStuck},
                {"refused_exact", s.refusedExact},
+               {"refused_batches", s.refusedBatches},
+               {"confirmations", s.confirmations},
                {"stuck_draws_start", s.exactStuckStart},
                {"stuck_draws_end", s.exactStuckEnd},
                {"flights", s.flights},

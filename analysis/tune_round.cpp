@@ -1,0 +1,106 @@
+// Screening first and measuring the finalists on the other balls keeps the search from fitting
+// the chance of its own balls: the winner of a screen is the likeliest to have gained by luck.
+#include "analysis/tune_round.h"
+
+#include <algorithm>
+
+#include "analysis/check.h"
+#include "analysis/statistics.h"
+#include "analysis/tune_moves.h"
+
+namespace pel {
+
+namespace {
+
+// Candidates measured on the rest of the balls after screening.
+constexpr size_t kFinalists = 6;
+
+struct Candidate {
+    TuneMove move;
+    MoveChange screen, rest;
+};
+
+}  // namespace
+
+std::vector<int32_t> moveKey(const TuneMove& m) {
+    std::vector<int32_t> k;
+    for (size_t j = 0; j < m.nails.size(); ++j) {
+        k.push_back(m.nails[j]);
+        k.push_back(m.to[j][0]);
+        k.push_back(m.to[j][1]);
+    }
+    return k;
+}
+
+Round runRound(const RoundRequest& r) {
+    Round out;
+    const std::vector<SearchBall>& balls = *r.balls;
+    const uint64_t n = r.n;
+    const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
+    const uint64_t restBalls = n - std::min(n, screenBalls);
+    const PocketSigns signs = slopes(r.target, r.shares);
+    const double current = objectiveOf(r.target, r.shares);
+
+    // Each group's moves fly its screening balls that the group can reach.
+    std::vector<Candidate> cands;
+    for (const std::vector<int>& group : r.groups) {
+        std::vector<TuneMove> moves = group.size() == 1
+                                          ? singleMoves(*r.start, *r.layout, *r.nails, group[0], r.radius)
+                                          : pairMoves(*r.start, *r.layout, *r.nails, {group[0], group[1]}, r.radius);
+        std::erase_if(moves, [&](const TuneMove& m) { return r.refused->count(moveKey(m)) != 0; });
+        if (moves.empty()) continue;
+        std::vector<uint32_t> reached = launchesReached(balls, moves[0], 0, screenBalls);
+        std::vector<std::vector<uint32_t>> lists(moves.size(), reached);
+        std::vector<MoveChange> changes;
+        if (!measureMoves(*r.layout, *r.nails, moves, std::move(lists), *r.set, balls, signs, kCheckFrames, r.threads,
+                          r.cancel, changes))
+            return out;
+        for (size_t m = 0; m < moves.size(); ++m) {
+            out.flights += changes[m].flights;
+            cands.push_back(Candidate{moves[m], changes[m], {}});
+        }
+    }
+
+    // The finalists: the best gains on the screening balls.
+    std::vector<std::pair<double, size_t>> ranked;
+    for (size_t c = 0; c < cands.size(); ++c) {
+        double gain = current - objectiveOf(r.target, withChange(r.shares, cands[c].screen.visits, screenBalls));
+        if (gain > 0.0 && !cands[c].screen.stalls) ranked.emplace_back(gain, c);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (ranked.size() > kFinalists) ranked.resize(kFinalists);
+    std::vector<TuneMove> finalMoves;
+    std::vector<std::vector<uint32_t>> finalLists;
+    for (const auto& [gain, c] : ranked) {
+        finalMoves.push_back(cands[c].move);
+        finalLists.push_back(launchesReached(balls, cands[c].move, screenBalls, n));
+    }
+    std::vector<MoveChange> finalChanges;
+    if (!measureMoves(*r.layout, *r.nails, finalMoves, std::move(finalLists), *r.set, balls, signs, kCheckFrames,
+                      r.threads, r.cancel, finalChanges))
+        return out;
+    for (size_t f = 0; f < ranked.size(); ++f) {
+        cands[ranked[f].second].rest = finalChanges[f];
+        out.flights += finalChanges[f].flights;
+    }
+
+    // Those whose gain on the balls they were not chosen on stands clear of the paired noise.
+    std::vector<std::pair<double, RoundMove>> clear;
+    for (const auto& [screenGain, c] : ranked) {
+        const Candidate& cand = cands[c];
+        if (restBalls < 2 || cand.rest.stalls) continue;
+        double restGain = current - objectiveOf(r.target, withChange(r.shares, cand.rest.visits, restBalls));
+        double error = 100.0 * standardError(cand.rest.signed_, restBalls);
+        if (error <= 0.0 || restGain < r.significance * error) continue;
+        VisitChange total{};
+        for (size_t p = 0; p < kPocketCount; ++p) total[p] = cand.screen.visits[p] + cand.rest.visits[p];
+        double gain = current - objectiveOf(r.target, withChange(r.shares, total, n));
+        if (gain > 0.0) clear.emplace_back(gain, RoundMove{cand.move, total});
+    }
+    std::stable_sort(clear.begin(), clear.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [gain, m] : clear) out.clear.push_back(std::move(m));
+    out.done = true;
+    return out;
+}
+
+}  // namespace pel
