@@ -245,7 +245,17 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
         for (int k : group) fresh += moved[static_cast<size_t>(nails.slots[static_cast<size_t>(k)])] ? 0 : 1;
         return countMoved(moved) + fresh <= req.maxMoves;
     };
+    // Whether the pending moves' confirmation would no longer fit in the budget.
+    auto lastChance = [&] {
+        if (pending.empty()) return false;
+        return out.flights + confirmationLaunches(ex, differenceOf(confirmed, layout, nails)).size() >= req.budget;
+    };
     for (;;) {
+        // Confirmed before a further round could leave no room for it.
+        if (lastChance() && !settle()) {
+            tried = 0;
+            pairsNow = false;
+        }
         if (spent(out.stop)) {
             if (out.stop != TuneStop::Cancelled) settle();
             break;
@@ -331,12 +341,7 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
             accepted = true;
             break;
         }
-        // Confirmed once there are enough of them, or before their confirmation would no longer
-        // fit in the budget.
-        if (accepted &&
-            (pending.size() >= kBatch ||
-             out.flights + confirmationLaunches(ex, differenceOf(confirmed, layout, nails)).size() >= req.budget))
-            settle();
+        if (accepted && pending.size() >= kBatch) settle();
         if (accepted) {
             tried = 0;
             pairsNow = false;

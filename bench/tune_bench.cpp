@@ -54,6 +54,8 @@ void searchBoard(benchmark::State& state) {
     state.counters["flights"] = static_cast<double>(s.flights);
     state.counters["confirm_flights"] = static_cast<double>(s.confirmFlights);
     state.counters["confirm_s"] = s.confirmSeconds;
+    state.counters["confirmations"] = static_cast<double>(s.confirmations);
+    state.counters["refused_batches"] = static_cast<double>(s.refusedBatches);
     state.counters["balls_end"] = static_cast<double>(s.balls);
     state.counters["stop"] = static_cast<double>(s.stop);
 }
