@@ -27,6 +27,26 @@ RunProgress stage(const StageProgress& progress, int at, uint64_t total) {
 
 }  // namespace
 
+void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<LaunchOutcome>& a,
+                  const std::vector<StuckBall>& aStuck, const std::vector<uint64_t>& again, const Flights& b) {
+    // B's outcome of launch i: A's, unless it was flown again (a launch the same under both adds
+    // nothing to the differences).
+    run.b = newTally(false);
+    for (uint64_t i = 0, k = 0; i < set.size(); ++i) {
+        const uint64_t w = set.weight(i);
+        const bool flown = k < again.size() && again[k] == i;
+        const LaunchOutcome& underB = flown ? b.outcomes[k++] : a[i];
+        addBall(run.b.totals, ballOf(underB), w);
+        if (flown) addPairedVisits(run.diff, a[i].visits.data(), underB.visits.data(), w);
+    }
+    // B's stuck balls: A's among the launches not flown again, and those B's flights found.
+    for (const StuckBall& s : aStuck) {
+        if (!std::binary_search(again.begin(), again.end(), s.index)) run.b.stuckBalls.push_back(s);
+    }
+    run.b.stuckBalls.insert(run.b.stuckBalls.end(), b.tally.stuckBalls.begin(), b.tally.stuckBalls.end());
+    sortStuckBalls(run.b);
+}
+
 CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) {
     LaunchSet sampled{};
     const LaunchSet& set = givenOrSampled(req.launches, req.balls, req.seed, sampled);
@@ -75,22 +95,7 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     run.flights = a.flights + b.flights;
     run.flownB = b.flights;
 
-    // B's outcome of launch i: A's, unless it was flown again (a launch the same under both adds
-    // nothing to the differences).
-    run.b = newTally(false);
-    for (uint64_t i = 0, k = 0; i < set.size(); ++i) {
-        const uint64_t w = set.weight(i);
-        const bool flown = k < again.size() && again[k] == i;
-        const LaunchOutcome& underB = flown ? b.outcomes[k++] : a.outcomes[i];
-        addBall(run.b.totals, ballOf(underB), w);
-        if (flown) addPairedVisits(run.diff, a.outcomes[i].visits.data(), underB.visits.data(), w);
-    }
-    // B's stuck balls: A's among the launches not flown again, and those B's flights found.
-    for (const StuckBall& s : a.tally.stuckBalls) {
-        if (!std::binary_search(again.begin(), again.end(), s.index)) run.b.stuckBalls.push_back(s);
-    }
-    run.b.stuckBalls.insert(run.b.stuckBalls.end(), b.tally.stuckBalls.begin(), b.tally.stuckBalls.end());
-    sortStuckBalls(run.b);
+    addOutcomesB(run, set, a.outcomes, a.tally.stuckBalls, again, b);
 
     if (req.heatmap) {
         run.b.heat = a.tally.heat;

@@ -49,4 +49,10 @@ using StageProgress = std::function<void(int stage, uint64_t done, uint64_t tota
 // the layouts and the launches.
 CompareRun runCompare(const CompareRequest& request, const StageProgress& progress = {});
 
+// run.b and run.diff from A's outcome of every launch of set (and A's stuck balls) and B's
+// flights b of the launches again (ascending, b's order); every other launch flies under B
+// exactly as under A.
+void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<LaunchOutcome>& a,
+                  const std::vector<StuckBall>& aStuck, const std::vector<uint64_t>& again, const Flights& b);
+
 }  // namespace pel

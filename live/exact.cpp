@@ -5,46 +5,17 @@
 // integers in the set's order, so they are those of flying everything.
 #include "live/exact.h"
 
+#include "analysis/kept_compare.h"
 #include "analysis/statistics.h"
 #include "analysis/totals.h"
 
 namespace pel {
 
-namespace {
-
-// Where the change from a to b may act: the places of a's nails that b takes away or moves,
-// and the places where b puts a nail that a's slot did not hold.
-std::vector<Place> changedPlaces(const NailTable& a, const NailTable& b) {
-    const LayoutChange change = layoutChange(a, b);
-    NailTable culled = a;
-    cullNails(culled);
-    std::vector<Place> places = change.added;
-    for (int s = 0; s < kNailSlots; ++s) {
-        if (hasSlot(change.removed, s)) places.push_back(Place{culled.slot[s].x, culled.slot[s].y});
-    }
-    return places;
-}
-
-std::vector<uint64_t> reachedLaunches(const ExactBase& base, const std::vector<Place>& places) {
-    std::vector<uint64_t> reached;
-    for (uint64_t i = 0; i < base.reach.size(); ++i) {
-        for (const Place& p : places) {
-            if (mayReach(base.reach[i], p)) {
-                reached.push_back(i);
-                break;
-            }
-        }
-    }
-    return reached;
-}
-
-}  // namespace
-
 ExactRun measureExact(const ExactRequest& req, ExactBase& base, LiveFigures& out) {
     const LaunchSet& set = *req.launches;
     const bool incremental = base.valid && base.outcomes.size() == set.size();
     std::vector<uint64_t> again;
-    if (incremental) again = reachedLaunches(base, changedPlaces(base.layout, req.table));
+    if (incremental) again = reachedLaunches(base.reach, changedPlaces(base.layout, req.table));
 
     FlightsRequest f{};
     f.launches = &set;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The direction of includes: a folder includes only itself and the folders below it, in the order
-# core < interfaces < board < sim < render < app < platform < analysis < live < window < tools < cluster.
+# core < interfaces < board < sim < render < app < platform < analysis < live < window < tools < cluster
+# < python.
 # The game up to app/ sees its platform only through interfaces/ (the kit and the canvas);
 # platform/ implements them and includes nothing but core/ and interfaces/; analysis/ and live/,
-# which run beside the game with no window, may not include platform/. Nothing outside platform/
+# which run beside the game with no window, may not include platform/, nor may python/ (the
+# module loads no SDL). Nothing outside platform/
 # includes SDL (or fontconfig), not even through a platform header that does. With the path of the built core library, also checks that
 # it calls nothing of SDL's. Usage: check_includes.sh [SOURCE_DIR] [LIBPEL_CORE]
 set -uo pipefail
@@ -14,7 +16,7 @@ cd "$src" || exit 2
 mapfile -t files < <(find . -path ./.git -prune -o -path './build*' -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) \
   -print | sed 's|^\./||' | sort)
 
-report=$(awk -v layers="core interfaces board sim render app platform analysis live window tools cluster" '
+report=$(awk -v layers="core interfaces board sim render app platform analysis live window tools cluster python" '
   BEGIN {
     n = split(layers, names, " ")
     for (i = 1; i <= n; i++) rank[names[i]] = i
@@ -47,7 +49,7 @@ report=$(awk -v layers="core interfaces board sim render app platform analysis l
       printf "%s:%d: includes %s: %s/ may not include %s/, which is above it\n", FILENAME, FNR, path, folder, target
     } else if (folder == "platform" && target != "platform" && target != "core" && target != "interfaces") {
       printf "%s:%d: includes %s: platform/ includes only core/ and interfaces/\n", FILENAME, FNR, path
-    } else if ((folder == "analysis" || folder == "live") && target == "platform") {
+    } else if ((folder == "analysis" || folder == "live" || folder == "python") && target == "platform") {
       printf "%s:%d: includes %s: %s/ may not include platform/\n", FILENAME, FNR, path, folder
     }
   }

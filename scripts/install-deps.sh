@@ -14,6 +14,8 @@ if [ "${1:-}" = "--test" ]; then
   pkgs+=(xvfb xauth xdotool imagemagick x11-utils x11-apps desktop-file-utils clang-format clang-tidy libclang-rt-14-dev)
   # pelmora-sim-mpi and its tests; the game itself never needs MPI.
   pkgs+=(openmpi-bin libopenmpi-dev)
+  # The Python module (built with Debian's own interpreter) and its tests.
+  pkgs+=(python3-dev python3-numpy python3-pytest pybind11-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

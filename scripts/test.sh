@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
-cmake -S . -B build -G Ninja -DPELMORA_WERROR=ON
+# PELMORA_PYTHON=ON: the build fails where the Python module cannot be built.
+cmake -S . -B build -G Ninja -DPELMORA_WERROR=ON -DPELMORA_PYTHON=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j2
 bash scripts/lint.sh build
