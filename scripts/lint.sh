@@ -8,7 +8,7 @@ mapfile -t files < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${files[@]}"
 echo "lint: clang-format clean (${#files[@]} files)"
 mapfile -t sources < <(git ls-files 'core/*.cpp' 'app/*.cpp' 'board/*.cpp' 'sim/*.cpp' 'render/*.cpp' 'platform/*.cpp' \
-  'analysis/*.cpp' 'live/*.cpp' 'window/*.cpp' 'tools/*.cpp' 'cluster/*.cpp')
+  'analysis/*.cpp' 'live/*.cpp' 'window/*.cpp' 'tools/*.cpp' 'cluster/*.cpp' 'python/*.cpp')
 log=$(mktemp)
 if printf '%s\n' "${sources[@]}" | xargs -P 2 -n 4 clang-tidy -p "$build" --quiet > "$log" 2>&1; then
   echo "lint: clang-tidy clean (${#sources[@]} files)"

@@ -23,15 +23,19 @@ if [ "${1:-}" != "--inner" ]; then
   for tool in cpack dpkg dpkg-deb desktop-file-validate xvfb-run xdotool import convert python3; do
     command -v "$tool" > /dev/null || skip "$tool is not installed"
   done
-  if dpkg-query -W -f='${Status}' pelmora 2> /dev/null | grep -q 'installed'; then
-    skip "a pelmora package is installed already"
-  fi
+  for pkg in pelmora python3-pelmora; do
+    if dpkg-query -W -f='${Status}' "$pkg" 2> /dev/null | grep -q 'installed'; then
+      skip "a $pkg package is installed already"
+    fi
+  done
   [ ! -e /usr/bin/pelmora ] && [ ! -e /usr/share/pelmora ] || skip "/usr/bin/pelmora or /usr/share/pelmora exists already"
   build=$(realpath "$1")
   work=$(mktemp -d)
   installed=0
   cleanup() {
-    if [ "$installed" -eq 1 ]; then dpkg --purge pelmora > /dev/null 2>&1 || echo "package test: could not remove the package" >&2; fi
+    if [ "$installed" -eq 1 ]; then
+      dpkg --purge pelmora python3-pelmora > /dev/null 2>&1 || echo "package test: could not remove the package" >&2
+    fi
     rm -rf "$work"
   }
   trap cleanup EXIT
@@ -59,10 +63,19 @@ if [ "${1:-}" != "--inner" ]; then
     dpkg-deb -f "$mpi_deb" Depends | grep -q 'libopenmpi' || fail "the cluster package does not depend on Open MPI"
   fi
 
+  # Python is the Python module's package's alone, where the build has the module.
+  [[ "$names" != *python* ]] || fail "the game depends on Python: $depends"
+  py_deb=""
+  if ls "$build"/python/site/pelmora/_pelmora*.so > /dev/null 2>&1; then
+    py_deb=$(ls "$work"/pkg/python3-pelmora_*.deb 2> /dev/null | head -n 1)
+    [ -n "$py_deb" ] || fail "cpack made no python3-pelmora_*.deb"
+    dpkg-deb -f "$py_deb" Depends | grep -q 'python3-numpy' || fail "the Python package does not depend on python3-numpy"
+  fi
+
   # dpkg takes one lock for the whole machine: wait while another installation holds it.
   for attempt in $(seq 60); do
     rc=0
-    dpkg -i "$deb" > "$work/dpkg.log" 2>&1 || rc=$?
+    dpkg -i "$deb" $py_deb > "$work/dpkg.log" 2>&1 || rc=$?
     [ "$rc" -eq 0 ] && break
     grep -q 'lock' "$work/dpkg.log" || { installed=1; cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
     [ "$attempt" -lt 60 ] || fail "the dpkg lock stayed taken"
@@ -80,6 +93,12 @@ if [ "${1:-}" != "--inner" ]; then
   [ "$(/usr/bin/pelmora --version)" = "$(/usr/bin/pelmora-sim --version | sed 's/pelmora-sim/pelmora/')" ] ||
     fail "the two programs give different versions"
   desktop-file-validate /usr/share/applications/pelmora.desktop || fail "the desktop entry is not valid"
+  if [ -n "$py_deb" ]; then
+    # Imported as a user would, by Debian's interpreter from anywhere, with nothing of the build's.
+    (cd / && env -u PYTHONPATH /usr/bin/python3 -c "import pelmora
+r = pelmora.stats('/usr/share/pelmora/layouts/default.dat', balls=100, threads=1)
+assert r.draws == 100 and r.counts.sum() > 0") || fail "import pelmora failed after installing python3-pelmora"
+  fi
   exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/pelmora.desktop)
   [ -n "$exec_line" ] || fail "the desktop entry has no Exec line"
 
@@ -89,7 +108,7 @@ if [ "${1:-}" != "--inner" ]; then
   [ "$rc" -ne 124 ] || fail "timed out after 60 s"
   [ "$rc" -eq 0 ] || exit "$rc"
 
-  dpkg --purge pelmora > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge failed"; }
+  dpkg --purge pelmora python3-pelmora > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge failed"; }
   installed=0
   [ ! -e /usr/bin/pelmora ] && [ ! -e /usr/share/pelmora ] || fail "files left after removing the package"
   echo "package test: passed"
