@@ -47,6 +47,7 @@ void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<Launc
     sortStuckBalls(run.b);
 }
 
+// NOLINTNEXTLINE(readability-function-size): split with the flights layer's request of keepers.
 CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) {
     LaunchSet sampled{};
     const LaunchSet& set = givenOrSampled(req.launches, req.balls, req.seed, sampled);
