@@ -31,6 +31,7 @@ PREFIXES = ("pelmora-sim ", "pelmora-sim-mpi ", "pelmora ", "mpirun ", "bash scr
 # Scripts that are not run here, and why.
 SKIPPED_SCRIPTS = {
     "run.sh": "installs packages, builds and opens the window",
+    "install-deps.sh": "installs packages",
     "install.sh": "builds and installs the Debian package",
     "test.sh": "is the whole CI (this test is part of it)",
     "lint.sh": "a stage of scripts/test.sh",
@@ -55,18 +56,19 @@ def commands(markdown):
     while i < len(lines):
         line = lines[i]
         block = []
-        if line.startswith("```"):
-            tag = line[3:].strip()
+        if line.lstrip().startswith("```"):
+            tag = line.lstrip()[3:].strip()
             i += 1
             start = i
-            while i < len(lines) and not lines[i].startswith("```"):
+            while i < len(lines) and not lines[i].lstrip().startswith("```"):
                 i += 1
             if tag not in ("synopsis", "text"):
-                block = [(start + k + 1, text) for k, text in enumerate(lines[start:i])]
+                block = [(start + k + 1, text.strip()) for k, text in enumerate(lines[start:i])]
             i += 1
         elif line.startswith("    ") and (i == 0 or not lines[i - 1].strip()):
+            # An indented block, also one inside a list item: its lines as far as they stay indented.
             while i < len(lines) and (lines[i].startswith("    ") or not lines[i].strip()):
-                block.append((i + 1, lines[i][4:]))
+                block.append((i + 1, lines[i].strip()))
                 i += 1
         else:
             i += 1
