@@ -2,13 +2,14 @@
 """Runs every command of the README and of docs/guide.md, so that none of them goes stale.
 
 A command is a line of a code block (indented, or fenced without the tag `synopsis` or `text`)
-that starts with pelmora-sim, pelmora, mpirun or `bash scripts/`, after an optional `$ ` prompt;
+that starts with pelmora-sim, pelmora, mpirun or `bash scripts/`, after an optional `$ ` prompt
+and an optional `cd DIR && `, which runs it in DIR;
 a line ending in a backslash goes on on the next, and a `# comment` at its end is dropped. In a
 block with `$ ` prompts only the prompted lines are commands; the rest is their output.
 
 The commands of a document run in order in one temporary folder that holds layouts/, tests/data/
-and bench/ of the source, run/ as scripts/run.sh makes it and session.txt, a short recorded
-session; so their outputs land there. To stay fast the test changes them, and says so for each:
+and bench/ of the source, and run/ as scripts/run.sh makes it, with run/session.txt, a short
+recorded session; so their outputs land there. To stay fast the test changes them, and says so for each:
 --balls above 2000 becomes 2000 and --check-balls above 2000 becomes 2000, an exact run without
 --phases gets --phases 100..102, and tune gets --phases 100..102 and a --budget of at most 150000.
 A `> FILE` at the end sends the report into FILE, as the shell would. It skips, naming each: the window program (but for --help and --version), and the scripts that
@@ -28,6 +29,7 @@ import time
 from pathlib import Path
 
 PREFIXES = ("pelmora-sim ", "pelmora-sim-mpi ", "pelmora ", "mpirun ", "bash scripts/")
+CD = re.compile(r"^cd \S+ && ")
 # Scripts that are not run here, and why.
 SKIPPED_SCRIPTS = {
     "run.sh": "installs packages, builds and opens the window",
@@ -82,7 +84,7 @@ def commands(markdown):
                 if not text.startswith("$ "):
                     continue
                 text = text[2:]
-            if not text.startswith(PREFIXES):
+            if not CD.sub("", text).startswith(PREFIXES):
                 continue
             while text.endswith("\\") and k < len(block):
                 text = text[:-1] + " " + block[k][1].strip()
@@ -92,8 +94,11 @@ def commands(markdown):
 
 
 def words_of(text):
+    """The command's words, and the folder it runs in (a leading `cd DIR &&`)."""
     words = shlex.split(text, comments=True)
-    return words
+    if len(words) > 3 and words[0] == "cd" and words[2] == "&&":
+        return words[3:], words[1]
+    return words, "."
 
 
 def program_at(words):
@@ -132,7 +137,7 @@ def shrink(words):
 
 
 def skip_reason(words, have_mpi):
-    if words[0] == "bash":
+    if words[0] == "bash" and len(words) > 1:
         name = Path(words[1]).name
         return SKIPPED_SCRIPTS.get(name)
     p = program_at(words)
@@ -155,7 +160,7 @@ def prepare(folder, source):
     for sprite in ("ball.png", "shooter.png"):
         shutil.copy(source / "assets" / sprite, folder / "run/Graph/function" / sprite)
     shutil.copy(source / "layouts/default.dat", folder / "run/nailData.dat")
-    (folder / "session.txt").write_text(SESSION)
+    (folder / "run/session.txt").write_text(SESSION)
 
 
 def main():
@@ -172,7 +177,7 @@ def main():
             folder = Path(tmp)
             prepare(folder, source)
             for at, text in commands((source / doc).read_text()):
-                words = words_of(text)
+                words, inside = words_of(text)
                 where = f"{doc}:{at}"
                 why = skip_reason(words, have_mpi)
                 if why:
@@ -186,7 +191,7 @@ def main():
                     k = words.index(">")
                     stdout = open(folder / words[k + 1], "w")
                     words = words[:k] + words[k + 2:]
-                done = subprocess.run(words, cwd=folder, env=env, stdout=stdout, stderr=subprocess.PIPE, text=True,
+                done = subprocess.run(words, cwd=folder / inside, env=env, stdout=stdout, stderr=subprocess.PIPE, text=True,
                                       timeout=120)
                 if stdout is not subprocess.PIPE:
                     stdout.close()
