@@ -105,6 +105,7 @@ bool userEscapes(pel::Kit& kit) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): split once its calls to the system are in core/.
 int main(int argc, char** argv) {
     const pel::Options options = pel::parseOptions(argc, argv);
     if (options.launch != pel::Launch::Play) return pel::reportLaunch(options);
