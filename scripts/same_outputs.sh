@@ -17,7 +17,7 @@ mkdir -p "$out"
 # Times, rates and the progress of a terminal are the only things that may differ.
 mask() {
     sed -E \
-        -e 's/("(seconds|balls_per_second|flights_per_second|elapsed|time)[a-z_]*": *)[-0-9.e+]+/\1T/g' \
+        -e 's/("[a-z_]*(seconds|per_second|elapsed|time)[a-z_]*": *)[-0-9.e+]+/\1T/g' \
         -e 's/[0-9][0-9,.]* *(balls|flights|launches|draws)\/s/T \1\/s/g' \
         -e 's/[0-9][0-9.]* ?(s|ms|seconds?)\b/T s/g' \
         -e 's/[0-9][0-9,.]* (balls|flights|launches) (per|a) second/T \1 \2 second/g' \
