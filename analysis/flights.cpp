@@ -227,6 +227,7 @@ void putStatesInOrder(Flights& run, std::vector<std::pair<uint64_t, const Flight
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): split with the flights layer's request of keepers.
 Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     if (const char* why = refusedRequest(req)) throw std::invalid_argument(std::string("flyLaunches: ") + why);
     const uint64_t count = req.only != nullptr ? req.only->size() : req.launches->size();
