@@ -9,14 +9,15 @@
 
 namespace pel {
 
-bool startGame(Game& game, Kit& kit, const NailTable* layout, const char* layoutFile) {
+bool startGame(Game& game, Kit& kit, const NailTable* layout, const char* layoutFile, LayoutRead* read) {
     game = Game{};
     kit.waitMs(10);
     if (layout != nullptr) {
         game.nails = *layout;
         touchNails(game.nails);
     } else {
-        loadNails(game.nails, layoutFile);
+        std::string ignored;  // a file that cannot be read is an empty board
+        loadNails(game.nails, layoutFile, ignored, read);
     }
     game.walls = startWalls();
     game.ballImage = kit.canvas().loadImage("Graph/function/ball.png");
@@ -71,6 +72,7 @@ void drawFrame(const Game& game, Canvas& canvas, const EditSession* edit) {
         marks.mirror = edit->mirror;
         marks.ghost = carryTarget(*edit, game.input.mouse, game.guide, marks.ghostX, marks.ghostY);
         marks.ghostImage = marks.ghost && edit->carriedImage >= 0;
+        marks.notice = edit->notice.empty() ? nullptr : edit->notice.c_str();
     }
     drawBoard(
         BoardView{game.nails, game.walls, game.guide, game.entry, game.input.mouse, edit != nullptr ? &marks : nullptr},
@@ -113,7 +115,7 @@ FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const
     if (driver.edit != nullptr && driver.edit->saveAsked) {
         driver.edit->saveAsked = false;
         if (driver.saves && game.input.keys.count[kKeyEscape] != 1) {
-            SaveResult saved = saveNails(game.nails, driver.layoutFile);
+            SaveResult saved = guardedSave(game.nails, driver.layoutFile, driver.guard);
             if (saved.ok) {
                 markSaved(*driver.edit, game.nails);
             } else {
@@ -129,7 +131,7 @@ FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const
     // save-or-present: the frame of an Escape is drawn but never shown
     if (game.input.keys.count[kKeyEscape] == 1) {
         if (!driver.saves) return {FrameEnd::Escape, false, {}};
-        SaveResult saved = saveNails(game.nails, driver.layoutFile);
+        SaveResult saved = guardedSave(game.nails, driver.layoutFile, driver.guard);
         if (saved.ok && driver.edit != nullptr) markSaved(*driver.edit, game.nails);
         return {FrameEnd::Escape, saved.ok, saved.error};
     }

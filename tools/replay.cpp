@@ -15,7 +15,7 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
     ScriptedRandom rng;
     ScriptPlayer player(script, rng);
     auto step = std::make_unique<StepContext>();
-    startGame(game, kit, player.layout());
+    startGame(game, kit, player.layout(), kLayoutFile, &out.layoutRead);
 
     FrameDriver driver;
     driver.input = &player;
