@@ -26,7 +26,9 @@ const char* keyName(int code) {
 
 constexpr const char* kButtonNames[3] = {"lmb", "rmb", "mmb"};
 
-std::string cannotWrite(const std::string& path, const std::string& why) { return "cannot write '" + path + "': " + why; }
+std::string cannotWrite(const std::string& path, const std::string& why) {
+    return "cannot write '" + path + "': " + why;
+}
 
 std::string localTime() {
     const std::time_t t = std::time(nullptr);

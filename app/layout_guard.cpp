@@ -78,7 +78,7 @@ std::vector<std::string> startNotes(const std::string& path, const std::string& 
     if (!read.complete) notes.push_back(readWarning(shown, read));
     if (newerThan(path + ".unsaved", path)) {
         notes.push_back(shown + ".unsaved is newer than " + shown +
-                        ": a board an earlier session could not save; it is not loaded (--layout " + shown +
+                        ": a board an earlier session left unsaved; it is not loaded (--layout " + shown +
                         ".unsaved plays it)");
     }
     return notes;

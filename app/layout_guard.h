@@ -14,8 +14,8 @@
 namespace pel {
 
 struct SaveGuard {
-    bool keepOriginal = false;  // the file was not read to its end: keep it before the first save
-    std::string rescueFolder;   // where a failed save's board goes when FILE.unsaved cannot be written
+    bool keepOriginal = false;      // the file was not read to its end: keep it before the first save
+    std::string rescueFolder;       // where a failed save's board goes when FILE.unsaved cannot be written
     std::vector<std::string> said;  // lines for stderr (what was kept where), taken by the driver
 };
 

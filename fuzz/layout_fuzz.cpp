@@ -21,7 +21,8 @@ void checkStop(const std::string& bytes, const pel::LayoutRead& read, const pel:
         const size_t lineStart = bytes.rfind('\n', stop == 0 ? std::string::npos : stop - 1);
         int64_t line = 1;
         for (size_t i = 0; i < stop; ++i) line += bytes[i] == '\n' ? 1 : 0;
-        const int64_t column = static_cast<int64_t>(stop - (lineStart == std::string::npos || stop == 0 ? 0 : lineStart + 1)) + 1;
+        const int64_t column =
+            static_cast<int64_t>(stop - (lineStart == std::string::npos || stop == 0 ? 0 : lineStart + 1)) + 1;
         if (read.line != line || read.column != column) std::abort();
     }
     const std::string cut = bytes.substr(0, stop) + "x";

@@ -22,7 +22,7 @@ struct EditMarks {
     bool ghost;   // a carried nail would land at (ghostX, ghostY)
     int32_t ghostX;
     int32_t ghostY;
-    bool ghostImage;  // and its image at (640 - ghostX, ghostY)
+    bool ghostImage;               // and its image at (640 - ghostX, ghostY)
     const char* notice = nullptr;  // lines ended by line ends, shown under the labels; nullptr: none
 };
 

@@ -33,7 +33,8 @@ int check(const Options& o) {
     if (set.complete) req.launches = &set;
     // As read: the culling would hide the slots that check is meant to find.
     std::string why;
-    if (!loadSharedNails(o.layout, req.raw, why, &req.read)) return usageError("--layout: cannot read '" + o.layout + "': " + why);
+    if (!loadSharedNails(o.layout, req.raw, why, &req.read))
+        return usageError("--layout: cannot read '" + o.layout + "': " + why);
     req.balls = o.balls;
     req.threads = o.threads;
     req.frameCap = o.frames;

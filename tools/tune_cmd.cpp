@@ -94,7 +94,8 @@ int tune(const Options& o) {
     if (!readSeedOption(o.seed, req.seed)) return 2;
     NailTable raw{};
     LayoutRead read;
-    if (!loadSharedNails(o.layout, raw, why, &read)) return usageError("--layout: cannot read '" + o.layout + "': " + why);
+    if (!loadSharedNails(o.layout, raw, why, &read))
+        return usageError("--layout: cannot read '" + o.layout + "': " + why);
     req.layout = raw;
     cullNails(req.layout);
     if (!outWritable(o.out, why)) return unwritable("--out", o.out, why);

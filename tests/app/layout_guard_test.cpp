@@ -95,11 +95,11 @@ TEST_F(LayoutGuard, StartUpSaysWhenABoardWasLeftUnsaved) {
     EXPECT_TRUE(startNotes(layout, "x.dat", LayoutRead{}).empty());
     write(layout + ".unsaved", "1,2,2\r\n");
     // Older than the file: a board saved since, nothing to say.
-    const struct utimbuf old {1000, 1000};
+    const struct utimbuf old { 1000, 1000 };
     ::utime((layout + ".unsaved").c_str(), &old);
     EXPECT_TRUE(startNotes(layout, "x.dat", LayoutRead{}).empty());
     ::utime((layout + ".unsaved").c_str(), nullptr);
-    const struct utimbuf older {900, 900};
+    const struct utimbuf older { 900, 900 };
     ::utime(layout.c_str(), &older);
     const std::vector<std::string> notes = startNotes(layout, "x.dat", LayoutRead{});
     ASSERT_EQ(notes.size(), 1U);

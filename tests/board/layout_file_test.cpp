@@ -182,7 +182,8 @@ TEST_F(LayoutFile, SaysWhereTheReadingStopped) {
         {"blanks only", " \r\n\t\r\n", {true, 0, 0, 0, -1, 0, -1, 0}},
         {"150 records and blank lines", full + "\r\n\r\n  \r\n", {true, 0, 0, 0, -1, 150, -1, 150}},
         {"text after the 150th record", full + "\r\n1,5,5\r\n", {false, 152, 1, 0, 0, 150, -1, 150}},
-        {"text beyond the look-ahead", full + std::string(kLayoutLookAhead, '\n') + "1,5,5",
+        {"text beyond the look-ahead",
+         full + std::string(kLayoutLookAhead, '\n') + "1,5,5",
          {false, 149 + static_cast<int64_t>(kLayoutLookAhead), 1, 0, 0, 150, -1, 150}},
         {"a two-number line, then a full one", "1,100\r\n1,200,300\r\n", {true, 0, 0, 0, -1, 1, 0, 2}},
         {"a fourth number", "1,2,3,4\r\n", {false, 1, 6, 0, 0, 1, -1, 1}},
@@ -208,7 +209,9 @@ TEST_F(LayoutFile, SaysWhereTheReadingStopped) {
         EXPECT_TRUE(same(read, c.read)) << text(read);
         const LayoutRead inMemory = parseNails(c.bytes.data(), c.bytes.size(), fromMemory);
         EXPECT_TRUE(same(inMemory, read)) << text(inMemory);
-        if (!read.complete) EXPECT_EQ(read.stopByte, static_cast<unsigned char>(c.bytes[read.offset]));
+        if (!read.complete) {
+            EXPECT_EQ(read.stopByte, static_cast<unsigned char>(c.bytes[read.offset]));
+        }
     }
     writeFile(file, typo);
     LayoutRead read;

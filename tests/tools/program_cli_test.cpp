@@ -52,9 +52,7 @@ std::string typoLayout() {
     return bytes;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // trace and replay say where a reading stopped on stderr alone: their stdout is what the same
 // table read to its end gives.
