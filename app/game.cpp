@@ -9,8 +9,7 @@
 
 namespace pel {
 
-bool startGame(Game& game, GameArt& art, Kit& kit, const NailTable* layout, const char* layoutFile,
-               LayoutRead* read) {
+bool startGame(Game& game, GameArt& art, Kit& kit, const NailTable* layout, const char* layoutFile, LayoutRead* read) {
     game = Game{};
     art = GameArt{};
     kit.waitMs(10);

@@ -261,7 +261,7 @@ WriteResult writeFreeName(const std::string& base, std::string_view bytes, const
         written = n == 0 ? base : base + "." + std::to_string(n);
         if (::link(t.name.data(), written.c_str()) == 0) break;
         if (errno == EEXIST) continue;
-        if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        if (errno != EPERM && errno != EOPNOTSUPP) {  // no links on this file system
             const int err = errno;
             t.drop();
             return {false, failure(written.c_str(), std::string("cannot write ") + what, err)};

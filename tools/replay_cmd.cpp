@@ -29,8 +29,9 @@ bool enterCopy(std::string& folder, std::string& why) {
         return false;
     }
     for (const char* dir : {"/Graph", "/Graph/function"}) {
-        if (!makeDirectory(folder + dir, why)) {
-            why = folder + dir + ": " + why;
+        const std::string path = folder + dir;
+        if (!makeDirectory(path, why)) {
+            why.insert(0, path + ": ");
             return false;
         }
     }
@@ -38,7 +39,7 @@ bool enterCopy(std::string& folder, std::string& why) {
         if (pathKind(name) == PathKind::Missing) continue;
         std::string bytes;
         if (!readWholeInput(name, kMaxCopiedBytes, bytes, why)) {
-            why = std::string("cannot copy '") + name + "': " + why;
+            why.insert(0, std::string("cannot copy '").append(name).append("': "));
             return false;
         }
         WriteResult w = replaceFile((folder + "/" + name).c_str(), bytes, "the copy");

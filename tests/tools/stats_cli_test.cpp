@@ -35,7 +35,7 @@ TEST(SimStats, JsonHasTheDocumentedMembersInOrder) {
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"layout", "balls", "seed", "threads", "pockets", "no_pocket", "stuck",
-                                              "frames", "seconds", "balls_per_second", "exact", "flights", "ranks"}));
+                                              "frames", "seconds", "balls_per_second", "exact", "flights", "layout_read", "ranks"}));
     EXPECT_EQ(j["layout"], source("layouts/sparse.dat"));
     EXPECT_EQ(j["exact"], false);
     EXPECT_EQ(j["flights"], 500);

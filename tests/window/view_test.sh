@@ -130,12 +130,23 @@ step "an unwritable --layout: refused before a window with --edit, said and play
 # edit; the first save keeps the file as it was in typo.dat.orig and writes what was read.
 printf '1,10,20\r\n1,30,40\r\n1;50,60\r\n1,70,80\r\n' >typo.dat
 cp typo.dat "$WORK/typo.before"
+# notice_is on|off: the pixels lit where the notice stands, waiting (up to 3 s on a loaded machine)
+# for a frame drawn after the last input that lights more than 50 of them (WANT=on) or none.
+notice_is() {
+    local n=0
+    for _ in $(seq 15); do
+        shot "notice-$1"
+        n=$(ask lit "$WORK/notice-$1.rgb" 0 52 400 70 1)
+        if [ "$1" = on ] && [ "$n" -gt 50 ]; then return 0; fi
+        if [ "$1" = off ] && [ "$n" -eq 0 ]; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
 pel_start "$BIN" --edit --layout typo.dat
-shot notice
-[ "$(ask lit "$WORK/notice.rgb" 0 52 400 70 1)" -gt 50 ] || fail "no notice on the board"
+notice_is on || fail "no notice on the board"
 click 300 300
-shot edited
-[ "$(ask lit "$WORK/edited.rgb" 0 52 400 70 1)" -eq 0 ] || fail "the notice stayed after an edit"
+notice_is off || fail "the notice stayed after an edit"
 pel_escape
 grep -q "typo.dat: reading stopped at line 3, column 2 (';'): 2 records read whole, slot 2 half-read" \
     "$WORK/stderr.txt" || fail "no word of where the reading of typo.dat stopped"
