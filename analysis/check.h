@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/stats.h"
+#include "board/layout_file.h"
 #include "sim/nail_gap.h"
 
 namespace pel {
@@ -22,7 +23,7 @@ inline constexpr uint64_t kCheckBalls = 2000;
 // (a wall of nails, as a staggered field's columns are); a stuck finding is the balls held by
 // one set of nails.
 struct Finding {
-    std::string kind;  // odd_active, off_board, duplicate, too_close, stuck
+    std::string kind;  // incomplete_read, odd_active, off_board, duplicate, too_close, stuck
     std::vector<int> slots;
     std::vector<std::array<int32_t, 2>> positions;  // of the slots, in the same order
     int32_t active = 0;                             // odd_active: the value read
@@ -32,6 +33,7 @@ struct Finding {
     };
     std::vector<Pair> pairs;       // too_close: the pairs closer than kPassGap, linking the slots
     std::vector<StuckBall> balls;  // stuck: the balls held near these slots
+    LayoutRead read{};             // incomplete_read: where the reading stopped (slots: the half-read one)
 };
 
 struct CheckRequest {
@@ -42,6 +44,7 @@ struct CheckRequest {
     int64_t frameCap;                           // stepped frames after which a ball counts as stuck
     const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
     const LaunchSet* launches = nullptr;        // set: these launches instead of balls and seed
+    LayoutRead read{};                          // of the file: a reading that stopped early is a finding
 };
 
 struct CheckReport {

@@ -12,14 +12,6 @@ namespace pel {
 
 namespace {
 
-BallOutcome ballOf(const LaunchOutcome& o) {
-    BallOutcome b{};
-    std::copy(o.visits.begin(), o.visits.end(), b.visits);
-    b.frames = o.frames;
-    b.stuck = o.stuck;
-    return b;
-}
-
 RunProgress stage(const StageProgress& progress, int at, uint64_t total) {
     if (!progress) return {};
     return [&progress, at, total](uint64_t done, double s) { progress(at, done, total, s); };
@@ -27,7 +19,7 @@ RunProgress stage(const StageProgress& progress, int at, uint64_t total) {
 
 }  // namespace
 
-void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<LaunchOutcome>& a,
+void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<LaunchRecord>& a,
                   const std::vector<StuckBall>& aStuck, const std::vector<uint64_t>& again, const Flights& b) {
     // B's outcome of launch i: A's, unless it was flown again (a launch the same under both adds
     // nothing to the differences).
@@ -35,8 +27,8 @@ void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<Launc
     for (uint64_t i = 0, k = 0; i < set.size(); ++i) {
         const uint64_t w = set.weight(i);
         const bool flown = k < again.size() && again[k] == i;
-        const LaunchOutcome& underB = flown ? b.outcomes[k++] : a[i];
-        addBall(run.b.totals, ballOf(underB), w);
+        const LaunchRecord& underB = flown ? b.outcomes[k++] : a[i];
+        addBall(run.b.totals, underB, w);
         if (flown) addPairedVisits(run.diff, a[i].visits.data(), underB.visits.data(), w);
     }
     // B's stuck balls: A's among the launches not flown again, and those B's flights found.

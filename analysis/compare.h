@@ -31,9 +31,9 @@ struct CompareRequest {
 struct CompareRun {
     Tally a;  // each side's own totals, heat and stuck balls
     Tally b;
-    PocketDifferences diff;                           // per launch: visits under B - visits under A, weighted
-    std::vector<LaunchOutcome> outcomesA, outcomesB;  // when asked for, in the set's order
-    std::vector<Launched> launched;                   // when asked for: the launches, the same under both
+    PocketDifferences diff;                          // per launch: visits under B - visits under A, weighted
+    std::vector<LaunchRecord> outcomesA, outcomesB;  // when asked for, in the set's order
+    std::vector<Launched> launched;                  // when asked for: the launches, the same under both
     bool exact;
     uint64_t flights;  // launches flown under both layouts together
     uint64_t flownB;   // of them under B: the launches the change can reach
@@ -52,7 +52,7 @@ CompareRun runCompare(const CompareRequest& request, const StageProgress& progre
 // run.b and run.diff from A's outcome of every launch of set (and A's stuck balls) and B's
 // flights b of the launches again (ascending, b's order); every other launch flies under B
 // exactly as under A.
-void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<LaunchOutcome>& a,
+void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<LaunchRecord>& a,
                   const std::vector<StuckBall>& aStuck, const std::vector<uint64_t>& again, const Flights& b);
 
 }  // namespace pel

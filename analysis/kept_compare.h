@@ -19,7 +19,7 @@ struct KeptBase {
     NailTable layout;                     // A, culled
     const LaunchSet* launches = nullptr;  // the set flown; it must outlive the base
     Tally tally;                          // A's totals and stuck balls
-    std::vector<LaunchOutcome> outcomes;
+    std::vector<LaunchRecord> outcomes;
     std::vector<ReachCells> reach;
     std::vector<Launched> launched;  // when the stats run kept its outcomes
 };

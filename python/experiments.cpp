@@ -19,6 +19,7 @@
 #include "python/results.h"
 #include "tools/report/check_report.h"
 #include "tools/report/compare_report.h"
+#include "tools/report/layout_read.h"
 #include "tools/report/phase_report.h"
 #include "tools/report/sensitivity_report.h"
 #include "tools/report/stats_report.h"
@@ -36,6 +37,8 @@ struct Kept {
     std::shared_ptr<const LaunchSet> set;
     KeptBase base;
     std::string path;
+    LayoutRead read{};
+    bool fromFile = false;
 };
 
 int threadsOf(const pyb::object& threads) {
@@ -52,6 +55,12 @@ RunProgress stageProgress(Job& job, const char* stage, uint64_t total) {
 }
 
 pyb::dict asDict(const Json& j) { return toPython(j).cast<pyb::dict>(); }
+
+// What pelmora-sim's reports say of reading a layout file (a board made here was read from none).
+void addRead(Json& j, const char* key, bool fromFile, const LayoutRead& read) {
+    if (fromFile) j[key] = layoutReadJson(read);
+}
+void addRead(Json& j, const char* key, const Layout& l) { addRead(j, key, l.fromFile, l.read); }
 
 pyb::dict stats(const Layout& layout, bool exact, const pyb::object& balls, const pyb::object& seed,
                 const pyb::object& phases, const pyb::object& threads, bool launches, bool keep, int byPhase,
@@ -80,12 +89,13 @@ pyb::dict stats(const Layout& layout, bool exact, const pyb::object& balls, cons
                 run = runStats(req, shown);
                 return;
             }
-            kept = std::make_shared<Kept>(Kept{set, {}, layout.path});
+            kept = std::make_shared<Kept>(Kept{set, {}, layout.path, layout.read, layout.fromFile});
             run = runKeptStats(req, kept->base, shown);
         },
         progress);
     Json j = statsJson(layout.path, *set, run);
     if (byPhase > 0) j["by_phase"] = phaseJson(run);
+    addRead(j, "layout_read", layout);
     pyb::dict d = asDict(j);
     if (launches) d["launches"] = launchRecords(*set, run.launched, run.outcomes);
     if (keep) d["_kept"] = pyb::cast(kept);
@@ -121,7 +131,10 @@ pyb::dict compare(const Layout& a, const Layout& b, bool exact, const pyb::objec
             });
         },
         progress);
-    pyb::dict d = asDict(compareJson(a.path, b.path, *set, run));
+    Json j = compareJson(a.path, b.path, *set, run);
+    addRead(j, "layout_read", a);
+    addRead(j, "layout_b_read", b);
+    pyb::dict d = asDict(j);
     if (launches) d["launches"] = launchRecords(*set, run.launched, run.outcomesA, &run.outcomesB);
     return d;
 }
@@ -142,7 +155,10 @@ pyb::dict compareKept(const std::shared_ptr<Kept>& kept, const Layout& b, const 
             run = compareWithBase(kept->base, tb, t, &job.cancel, launches, shown);
         },
         progress);
-    pyb::dict d = asDict(compareJson(kept->path, b.path, *kept->set, run));
+    Json j = compareJson(kept->path, b.path, *kept->set, run);
+    addRead(j, "layout_read", kept->fromFile, kept->read);
+    addRead(j, "layout_b_read", b);
+    pyb::dict d = asDict(j);
     if (launches) d["launches"] = launchRecords(*kept->set, run.launched, run.outcomesA, &run.outcomesB);
     return d;
 }
@@ -177,7 +193,9 @@ pyb::dict sensitivity(const Layout& layout, bool exact, const pyb::object& balls
             });
         },
         progress);
-    return asDict(sensitivityJson(layout.path, *set, run));
+    Json j = sensitivityJson(layout.path, *set, run);
+    addRead(j, "layout_read", layout);
+    return asDict(j);
 }
 
 pyb::dict check(const Layout& layout, bool exact, const pyb::object& balls, const pyb::object& seed,
@@ -186,6 +204,7 @@ pyb::dict check(const Layout& layout, bool exact, const pyb::object& balls, cons
     if (frames < 1 || frames > kStuckFrames) throw pyb::value_error("frames: expected 1 to 100000");
     CheckRequest req{};
     req.raw = layout.table;  // as read: the culling would hide the slots that check is meant to find
+    if (layout.fromFile) req.read = layout.read;
     req.balls = exact ? kCheckBalls : choice.balls;
     req.seed = choice.seed;
     req.threads = threadsOf(threads);
@@ -203,7 +222,9 @@ pyb::dict check(const Layout& layout, bool exact, const pyb::object& balls, cons
             report = runCheck(req, stageProgress(job, "flights", set->complete ? set->size() : req.balls));
         },
         progress);
-    return asDict(checkJson(layout.path, report));
+    Json j = checkJson(layout.path, report);
+    addRead(j, "layout_read", layout);
+    return asDict(j);
 }
 
 TuneTarget targetOf(const std::string& text) {
@@ -273,7 +294,9 @@ pyb::dict tune(const Layout& layout, const std::string& target, const std::strin
         PyErr_SetString(PyExc_OSError, ("out: " + failed).c_str());
         throw pyb::error_already_set();
     }
-    pyb::dict d = asDict(tuneJson(*r));
+    Json j = tuneJson(*r);
+    addRead(j, "layout_read", layout);
+    pyb::dict d = asDict(j);
     d["tuned"] = pyb::cast(tuned);
     return d;
 }

@@ -36,7 +36,7 @@ int8_t pocketOf(const Visits& v) {
 }
 
 template <typename Row>
-void fillCommon(Row& r, const LaunchSet& set, uint64_t i, const Launched& l, const LaunchOutcome& o) {
+void fillCommon(Row& r, const LaunchSet& set, uint64_t i, const Launched& l, const LaunchRecord& o) {
     r.x = l.x;
     r.vx = l.vx;
     r.vy = l.vy;
@@ -62,7 +62,7 @@ void bindLaunchRecords() {
 }
 
 pybind11::array launchRecords(const LaunchSet& set, const std::vector<Launched>& launched,
-                              const std::vector<LaunchOutcome>& a, const std::vector<LaunchOutcome>* b) {
+                              const std::vector<LaunchRecord>& a, const std::vector<LaunchRecord>* b) {
     const auto n = static_cast<pybind11::ssize_t>(a.size());
     if (b == nullptr) {
         pybind11::array_t<LaunchRow> out(n);
@@ -77,7 +77,7 @@ pybind11::array launchRecords(const LaunchSet& set, const std::vector<Launched>&
     for (size_t i = 0; i < a.size(); ++i) {
         CompareRow& r = rows[i];
         fillCommon(r, set, i, launched[i], a[i]);
-        const LaunchOutcome& o = (*b)[i];
+        const LaunchRecord& o = (*b)[i];
         r.frames_b = o.frames;
         r.stuck_b = o.stuck;
         r.b0 = o.visits[0];

@@ -16,6 +16,6 @@ void bindLaunchRecords();
 // (its index in set: a sampled ball's number) and pocket (the lowest K with vK != 0, else -1);
 // with b (a comparison's layout B) also frames_b, stuck_b, b0..b5 and pocket_b.
 pybind11::array launchRecords(const LaunchSet& set, const std::vector<Launched>& launched,
-                              const std::vector<LaunchOutcome>& a, const std::vector<LaunchOutcome>* b = nullptr);
+                              const std::vector<LaunchRecord>& a, const std::vector<LaunchRecord>* b = nullptr);
 
 }  // namespace pel::py

@@ -8,6 +8,8 @@
 
 #include "board/layout_file.h"
 #include "board/nail_moves.h"
+#include "python/results.h"
+#include "tools/report/layout_read.h"
 
 namespace pel::py {
 
@@ -40,9 +42,10 @@ void needNail(const Layout& l, int slot) {
 Layout readLayout(const std::string& path) {
     Layout l;
     std::string why;
-    if (!loadNails(l.table, path.c_str(), why)) osError("cannot read '" + path + "': " + why);
+    if (!loadNails(l.table, path.c_str(), why, &l.read)) osError("cannot read '" + path + "': " + why);
     touchNails(l.table);
     l.path = path;
+    l.fromFile = true;
     return l;
 }
 
@@ -63,9 +66,9 @@ pyb::array_t<int32_t> nailsOf(const Layout& l) {
     return out;
 }
 
-// How far the reader got in the file (where it stopped, the slots it filled): None until the
-// reader keeps that record; then its members, named as pelmora-sim's layout_read names them.
-pyb::object readRecord(const Layout&) { return pyb::none(); }
+// How far the reader got in the file (where it stopped, the slots it filled), named as
+// pelmora-sim's layout_read names them; None for a board not read from a file.
+pyb::object readRecord(const Layout& l) { return l.fromFile ? toPython(layoutReadJson(l.read)) : pyb::none(); }
 
 }  // namespace
 

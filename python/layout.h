@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "board/layout_file.h"
 #include "board/nails.h"
 
 namespace pel::py {
@@ -13,6 +14,8 @@ namespace pel::py {
 struct Layout {
     NailTable table{};  // as read, not culled: the experiments cull as the game's first frame does
     std::string path;   // the file it was read from or last written to; empty for none
+    LayoutRead read{};  // how far the reader got in path
+    bool fromFile = false;
 };
 
 void bindLayout(pybind11::module_& m);

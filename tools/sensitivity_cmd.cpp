@@ -5,6 +5,7 @@
 #include "analysis/sensitivity.h"
 #include "tools/commands.h"
 #include "tools/picture/sensitivity_map.h"
+#include "tools/report/layout_read.h"
 #include "tools/report/sensitivity_report.h"
 
 namespace pel {
@@ -28,7 +29,8 @@ int sensitivity(const Options& o) {
     const LaunchSet* chosen = readLaunchOptions(o.set, o.balls, o.seed, storage);
     if (chosen == nullptr) return 2;
     const LaunchSet& set = *chosen;
-    if (!readLayoutOption(o.layout, req.layout)) return 2;
+    LayoutRead read;
+    if (!readLayoutOption(o.layout, req.layout, "--layout", &read)) return 2;
     req.balls = set.balls;
     req.seed = set.seed;
     req.launches = &set;
@@ -54,7 +56,14 @@ int sensitivity(const Options& o) {
     std::string error;
     if (!o.png.empty() && ownsOutputs())
         status = pictureStatus(writeSensitivityPicture(run, o.png, error), "--png", error);
-    std::string report = o.json ? jsonReport(sensitivityJson(o.layout, set, run)) : sensitivityText(o.layout, set, run);
+    std::string report;
+    if (o.json) {
+        nlohmann::ordered_json j = sensitivityJson(o.layout, set, run);
+        j["layout_read"] = layoutReadJson(read);
+        report = jsonReport(std::move(j));
+    } else {
+        report = withReadLines(sensitivityText(o.layout, set, run), layoutReadText(read), 1);
+    }
     return printReport(report) ? status : 1;
 }
 
@@ -69,7 +78,7 @@ void addSensitivityCommand(CLI::App& app, Command& run) {
                        ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
     o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     addLaunchOptions(cmd, o->set);
-    cmd->add_option("--threads", o->threads, "Threads (default: all cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(CLI::Range(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
     cmd->add_option("--png", o->png, "Write a 640 x 480 PNG of the board, each nail coloured by its effect");
     cmd->add_flag("--every-ball", o->everyBall,

@@ -12,7 +12,7 @@ namespace pel {
 // The header line x,vx,vy,weight,frames,stuck,v0..v5 (and frames_b,stuck_b,b0..b5 when b is
 // given: a comparison's layout B), then one line per launch of set, doubles in their shortest
 // round-trip form.
-std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched,
-                        const std::vector<LaunchOutcome>& a, const std::vector<LaunchOutcome>* b = nullptr);
+std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched, const std::vector<LaunchRecord>& a,
+                        const std::vector<LaunchRecord>* b = nullptr);
 
 }  // namespace pel
