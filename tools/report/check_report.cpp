@@ -3,6 +3,7 @@
 #include "tools/report/check_report.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "tools/report/format.h"
 #include "tools/report/numfmt.h"
@@ -42,6 +43,33 @@ std::string slotList(const std::vector<int>& slots) {
     return s;
 }
 
+// A group of close pairs (too_close, rail): where its nails stand, how close, and its pairs
+// while they fit a line.
+void closeGroupLines(const Finding& f, const std::string& head, const std::string& meaning,
+                     const std::function<void(const std::string&)>& line) {
+    double closest = f.pairs.front().distance;
+    int32_t x0 = f.positions[0][0], x1 = x0, y0 = f.positions[0][1], y1 = y0;
+    for (const Finding::Pair& p : f.pairs) closest = std::min(closest, p.distance);
+    for (const auto& p : f.positions) {
+        x0 = std::min(x0, p[0]);
+        x1 = std::max(x1, p[0]);
+        y0 = std::min(y0, p[1]);
+        y1 = std::max(y1, p[1]);
+    }
+    line(head + std::to_string(f.slots.size()) + " nails in x " + std::to_string(x0) + " to " + std::to_string(x1) +
+         ", y " + std::to_string(y0) + " to " + std::to_string(y1) + ", linked by " + std::to_string(f.pairs.size()) +
+         (f.pairs.size() == 1 ? " pair" : " pairs") + " under " + roundedText(kPassGap) + " px apart (closest " +
+         roundedText(closest) + " px): " + meaning);
+    if (f.pairs.size() > kListedPairs) {
+        line("              the slots and pairs are listed by --json");
+        return;
+    }
+    std::string list;
+    for (const Finding::Pair& p : f.pairs)
+        list += (list.empty() ? "" : "  ") + std::to_string(p.a) + "-" + std::to_string(p.b);
+    line("              pairs of slots: " + list);
+}
+
 }  // namespace
 
 std::string checkText(const std::string& layoutPath, const CheckReport& r) {
@@ -56,6 +84,11 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
     }
     line("layout     " + layoutPath);
     line("findings   " + std::to_string(r.findings.size()) + "   (" + counts + ")");
+    if (!r.rails.empty()) {
+        line("rails      " + std::to_string(r.rails.size()) +
+             "   (nails too close to pass between in chains along a line or a smooth curve: set so on "
+             "purpose, for information)");
+    }
     if (r.balls > 0 && r.exact) {
         uint64_t stuck = 0;
         size_t launches = 0;
@@ -100,29 +133,8 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
             line("duplicate   slots " + slotList(f.slots) + " at " + where.substr(0, where.find(')') + 1) +
                  ": one place; the ball only ever meets slot " + std::to_string(f.slots.back()) + ", the highest");
         } else if (f.kind == "too_close") {
-            double closest = f.pairs.front().distance;
-            int32_t x0 = f.positions[0][0], x1 = x0, y0 = f.positions[0][1], y1 = y0;
-            for (const Finding::Pair& p : f.pairs) closest = std::min(closest, p.distance);
-            for (const auto& p : f.positions) {
-                x0 = std::min(x0, p[0]);
-                x1 = std::max(x1, p[0]);
-                y0 = std::min(y0, p[1]);
-                y1 = std::max(y1, p[1]);
-            }
-            line("too_close   " + std::to_string(f.slots.size()) + " nails in x " + std::to_string(x0) + " to " +
-                 std::to_string(x1) + ", y " + std::to_string(y0) + " to " + std::to_string(y1) + ", linked by " +
-                 std::to_string(f.pairs.size()) + (f.pairs.size() == 1 ? " pair" : " pairs") + " under " +
-                 roundedText(kPassGap) + " px apart (closest " + roundedText(closest) +
-                 " px): the ball cannot pass between the two nails of any of these pairs");
-            if (f.pairs.size() > kListedPairs) {
-                line("              the slots and pairs are listed by --json");
-                continue;
-            }
-            std::string list;
-            for (const Finding::Pair& p : f.pairs) {
-                list += (list.empty() ? "" : "  ") + std::to_string(p.a) + "-" + std::to_string(p.b);
-            }
-            line("              pairs of slots: " + list);
+            closeGroupLines(f, "too_close   ", "the ball cannot pass between the two nails of any of these pairs",
+                            line);
         } else if (r.exact) {
             uint64_t draws = 0;
             for (const StuckBall& b : f.balls) draws += b.weight;
@@ -153,9 +165,25 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
             }
         }
     }
+    for (const Finding& f : r.rails) {
+        closeGroupLines(f, "rail        ", "a rail the ball cannot pass through (for information, not a finding)",
+                        line);
+    }
     if (r.findings.empty()) line("nothing found");
     return out;
 }
+
+namespace {
+
+nlohmann::ordered_json pairsJson(const Finding& f) {
+    using J = nlohmann::ordered_json;
+    J pairs = J::array();
+    for (const Finding::Pair& p : f.pairs)
+        pairs.push_back(J{{"slots", J::array({p.a, p.b})}, {"distance", p.distance}});
+    return pairs;
+}
+
+}  // namespace
 
 nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckReport& r) {
     using J = nlohmann::ordered_json;
@@ -165,13 +193,7 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         for (const auto& p : f.positions) positions.push_back(J::array({p[0], p[1]}));
         J item{{"kind", f.kind}, {"slots", f.slots}, {"positions", positions}};
         if (f.kind == "odd_active") item["active"] = f.active;
-        if (f.kind == "too_close") {
-            J pairs = J::array();
-            for (const Finding::Pair& p : f.pairs) {
-                pairs.push_back(J{{"slots", J::array({p.a, p.b})}, {"distance", p.distance}});
-            }
-            item["pairs"] = pairs;
-        }
+        if (f.kind == "too_close") item["pairs"] = pairsJson(f);
         if (f.kind == "stuck") {
             J balls = J::array();
             for (const StuckBall& b : f.balls) {
@@ -188,8 +210,15 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         }
         findings.push_back(item);
     }
+    J rails = J::array();
+    for (const Finding& f : r.rails) {
+        J positions = J::array();
+        for (const auto& p : f.positions) positions.push_back(J::array({p[0], p[1]}));
+        rails.push_back(J{{"slots", f.slots}, {"positions", positions}, {"pairs", pairsJson(f)}});
+    }
     J j{{"layout", layoutPath}, {"balls", r.balls},     {"seed", r.exact ? J(nullptr) : J(r.seed)},
-        {"frames", r.frameCap}, {"findings", findings}, {"seconds", r.seconds}};
+        {"frames", r.frameCap}, {"findings", findings}, {"rails", rails},
+        {"seconds", r.seconds}};
     j["exact"] = r.exact;
     if (r.exact) {
         j["flights"] = r.flights;
