@@ -27,6 +27,7 @@ RunProgress stage(const StageProgress& progress, int at, uint64_t total) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): split with the flights layer's request of keepers.
 CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) {
     LaunchSet sampled{};
     const LaunchSet& set = givenOrSampled(req.launches, req.balls, req.seed, sampled);

@@ -244,6 +244,7 @@ void notesHook(void* context, const Game& game) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): split with the flights layer's request of keepers.
 Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     const LaunchSet& set = *req.launches;
     const uint64_t count = req.only != nullptr ? req.only->size() : set.size();

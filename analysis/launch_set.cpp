@@ -12,6 +12,7 @@
 
 #include "analysis/blocks.h"
 #include "analysis/ranks.h"
+#include "app/input.h"
 
 namespace pel {
 
@@ -277,6 +278,34 @@ Ball ballOf(const CompleteLaunch& l) {
     return ball;
 }
 
+// The player at the shooter: nothing held, the pointer at the board's corner, and Space down in the
+// frame that launches.
+class LaunchPress final : public InputSource {
+public:
+    explicit LaunchPress(bool space) : space_(space) {}
+    void read(DeviceState& now) override {
+        now = DeviceState{};
+        now.keys[kKeySpace] = space_ ? 1 : 0;
+    }
+
+private:
+    bool space_;
+};
+
+// One frame of the launch as the game runs it: the input sampled into the frame's record, then
+// the simulation.
+void launchFrame(Game& game, StepContext& step, Random& rng, bool space) {
+    LaunchPress press(space);
+    sampleInput(press, game.input);
+    simulateFrame(game, step, rng);
+}
+
+// Space let go again, as the first frame of the flight samples it.
+void releaseSpace(Game& game) {
+    LaunchPress released(false);
+    sampleInput(released, game.input);
+}
+
 }  // namespace
 
 std::vector<uint64_t> indicesInCompleteSet(const LaunchSet& part) {
@@ -309,20 +338,18 @@ ScriptedRandom launchFromSet(Game& game, StepContext& step, const NailTable& lay
         ScriptedRandom rng(Rng::forBall(set.seed, index));
         // The frame before the launch sweeps the shooter to a phase drawn over one whole period.
         game.shooter.phase = kShooterStartPhase + rng.random(game.shooter.period - 1);
-        simulateFrame(game, step, rng);
-        game.input.keys.count[kKeySpace] = 1;
-        simulateFrame(game, step, rng);
-        game.input.keys.count[kKeySpace] = 0;
+        launchFrame(game, step, rng, false);
+        launchFrame(game, step, rng, true);
+        releaseSpace(game);
         return rng;
     }
     const CompleteLaunch& l = set.launches[index];
     ScriptedRandom rng;
     game.shooter.phase = l.phase - 1;
-    simulateFrame(game, step, rng);
+    launchFrame(game, step, rng, false);
     for (int k = 0; k < l.drawCount; ++k) rng.force(l.draws[k]);
-    game.input.keys.count[kKeySpace] = 1;
-    simulateFrame(game, step, rng);
-    game.input.keys.count[kKeySpace] = 0;
+    launchFrame(game, step, rng, true);
+    releaseSpace(game);
     return rng;
 }
 

@@ -30,6 +30,34 @@ uint64_t effectSize(const NailEffect& e) {
     return static_cast<uint64_t>(s < 0 ? -s : s);
 }
 
+// Each nail's variant: the layout without it, over the launches that bounced off it (every launch
+// with everyBall). nails gets each nail's effect, its place and its touches filled in.
+std::vector<Variant> nailVariants(const NailTable& layout, const LaunchSet& set, const std::vector<SlotBits>& bounced,
+                                  bool everyBall, std::vector<NailEffect>& nails) {
+    std::vector<Variant> variants;
+    for (int s = 0; s < kNailSlots; ++s) {
+        if (layout.slot[s].active != 1) continue;
+        NailEffect e{};
+        e.slot = s;
+        e.x = layout.slot[s].x;
+        e.y = layout.slot[s].y;
+        Variant v{layout, {}};
+        setNail(v.layout, s, Nail{0, e.x, e.y});
+        for (uint64_t i = 0; i < set.size(); ++i) {
+            if (!hasSlot(bounced[i], s)) continue;
+            e.touched += set.weight(i);
+            if (!everyBall) v.launches.push_back(static_cast<uint32_t>(i));
+        }
+        if (everyBall) {
+            v.launches.resize(set.size());
+            for (uint64_t i = 0; i < set.size(); ++i) v.launches[i] = static_cast<uint32_t>(i);
+        }
+        nails.push_back(e);
+        variants.push_back(std::move(v));
+    }
+    return variants;
+}
+
 }  // namespace
 
 SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityProgress& progress) {
@@ -60,28 +88,7 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
         return run;
     }
 
-    // Each nail's variant: the layout without it, over the launches that bounced off it.
-    std::vector<Variant> variants;
-    for (int s = 0; s < kNailSlots; ++s) {
-        if (layout.slot[s].active != 1) continue;
-        NailEffect e{};
-        e.slot = s;
-        e.x = layout.slot[s].x;
-        e.y = layout.slot[s].y;
-        Variant v{layout, {}};
-        setNail(v.layout, s, Nail{0, e.x, e.y});
-        for (uint64_t i = 0; i < set.size(); ++i) {
-            if (!hasSlot(base.bounced[i], s)) continue;
-            e.touched += set.weight(i);
-            if (!req.everyBall) v.launches.push_back(static_cast<uint32_t>(i));
-        }
-        if (req.everyBall) {
-            v.launches.resize(set.size());
-            for (uint64_t i = 0; i < set.size(); ++i) v.launches[i] = static_cast<uint32_t>(i);
-        }
-        run.nails.push_back(e);
-        variants.push_back(std::move(v));
-    }
+    std::vector<Variant> variants = nailVariants(layout, set, base.bounced, req.everyBall, run.nails);
     base.bounced = {};
     uint64_t flights = 0;
     for (const Variant& v : variants) flights += v.launches.size();

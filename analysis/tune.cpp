@@ -88,6 +88,7 @@ bool movesAllowed(const NailTable& start, const NailTable& moved, int radius) {
     return true;
 }
 
+// NOLINTNEXTLINE(readability-function-size): split when the search is rewritten for speed.
 TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     const auto started = std::chrono::steady_clock::now();
     TuneSearch out{};

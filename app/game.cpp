@@ -9,8 +9,9 @@
 
 namespace pel {
 
-bool startGame(Game& game, Kit& kit, const NailTable* layout, const char* layoutFile) {
+bool startGame(Game& game, GameArt& art, Kit& kit, const NailTable* layout, const char* layoutFile) {
     game = Game{};
+    art = GameArt{};
     kit.waitMs(10);
     if (layout != nullptr) {
         game.nails = *layout;
@@ -19,11 +20,11 @@ bool startGame(Game& game, Kit& kit, const NailTable* layout, const char* layout
         loadNails(game.nails, layoutFile);
     }
     game.walls = startWalls();
-    game.ballImage = kit.canvas().loadImage("Graph/function/ball.png");
-    game.shooterImage = kit.canvas().loadImage("Graph/function/shooter.png");
+    art.ball = kit.canvas().loadImage("Graph/function/ball.png");
+    art.shooter = kit.canvas().loadImage("Graph/function/shooter.png");
     game.shooter = startShooter();
     configurePockets(game.pockets);
-    game.counterFont = createCounterFont(kit.canvas());
+    art.counterFont = createCounterFont(kit.canvas());
     return kit.present() == 0;
 }
 
@@ -37,11 +38,8 @@ void startWithoutKit(Game& game, const NailTable& layout) {
     touchNails(game.nails);
     cullNails(game.nails);
     game.walls = startWalls();
-    game.ballImage = -1;
-    game.shooterImage = -1;
     game.shooter = startShooter();
     configurePockets(game.pockets);
-    game.counterFont = -1;
 }
 
 void simulateFrame(Game& game, StepContext& step, Random& rng, EditSession* edit) {
@@ -64,8 +62,8 @@ void simulateFrame(Game& game, StepContext& step, Random& rng, EditSession* edit
     }
 }
 
-void drawFrame(const Game& game, Canvas& canvas, const EditSession* edit) {
-    drawPocketCounters(game.pockets, game.counterFont, canvas);
+void drawFrame(const Game& game, const GameArt& art, Canvas& canvas, const EditSession* edit) {
+    drawPocketCounters(game.pockets, art.counterFont, canvas);
     EditMarks marks{};
     if (edit != nullptr) {
         marks.mirror = edit->mirror;
@@ -77,8 +75,8 @@ void drawFrame(const Game& game, Canvas& canvas, const EditSession* edit) {
         canvas);
     // Read again after the simulation: a ball launched this frame is drawn at the shooter, a
     // ball removed this frame is not drawn.
-    if (game.ball.active == 1) drawSprite(canvas, game.ballImage, game.ball.x, game.ball.y, 0);
-    drawSprite(canvas, game.shooterImage, game.shooter.x, game.shooter.y, kShooterLift);
+    if (game.ball.active == 1) drawSprite(canvas, art.ball, game.ball.x, game.ball.y, 0);
+    drawSprite(canvas, art.shooter, game.shooter.x, game.shooter.y, kShooterLift);
 }
 
 std::string unsavedPath(const char* layout) { return std::string(layout) + ".unsaved"; }
@@ -97,7 +95,8 @@ FrameResult endUnsaved(FrameEnd end, const Game& game, const FrameDriver& driver
 
 }  // namespace
 
-FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const FrameDriver& driver) {
+FrameResult runFrame(Game& game, const GameArt& art, StepContext& step, Kit& kit, Random& rng,
+                     const FrameDriver& driver) {
     // pump (the kit fills its character queue here), clear
     if (kit.processMessages() != 0) return endUnsaved(FrameEnd::Closed, game, driver);
     if (kit.clearScreen() != 0) return endUnsaved(FrameEnd::Failed, game, driver);
@@ -124,7 +123,7 @@ FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const
     // draw
     FrameAddition* addition = driver.addition;
     if (addition != nullptr) addition->drawUnder(game, kit.canvas());
-    drawFrame(game, kit.canvas(), driver.edit);
+    drawFrame(game, art, kit.canvas(), driver.edit);
     if (addition != nullptr) addition->drawOver(game, kit.canvas());
     // save-or-present: the frame of an Escape is drawn but never shown
     if (game.input.keys.count[kKeyEscape] == 1) {

@@ -32,9 +32,15 @@ struct Game {
     Ball ball;
     WallTable walls;
     PocketTable pockets;
-    ImageHandle ballImage;     // the ball's sprite
-    ImageHandle shooterImage;  // the shooter's sprite
-    FontHandle counterFont;    // the pocket counts' font
+};
+
+// What the frame is drawn with besides the game's tables: the kit's handles of the sprites and of
+// the pocket counts' font. Only the drivers that draw (the window program, replay) hold one, so the
+// engine's games carry none; -1 stands for none.
+struct GameArt {
+    ImageHandle ball = -1;        // the ball's sprite
+    ImageHandle shooter = -1;     // the shooter's sprite
+    FontHandle counterFont = -1;  // the pocket counts' font
 };
 
 enum class FrameEnd {
@@ -51,13 +57,13 @@ struct FrameResult {
 };
 
 // Start-up after the kit is up: the layout read from layoutFile (or the given one, as a recorded
-// session started with), the walls, the sprites, the shooter, the pockets and their font, then
-// one present. false when that present failed.
-bool startGame(Game& game, Kit& kit, const NailTable* layout = nullptr, const char* layoutFile = kLayoutFile);
+// session started with), the walls, the sprites into art, the shooter, the pockets and their font
+// into art, then one present. false when that present failed.
+bool startGame(Game& game, GameArt& art, Kit& kit, const NailTable* layout = nullptr,
+               const char* layoutFile = kLayoutFile);
 
 // The same tables without a kit, for headless runs that draw nothing: the given layout, culled
-// as the first frame would cull it, the walls, the shooter at its start, the pockets; no images
-// and no font.
+// as the first frame would cull it, the walls, the shooter at its start, the pockets.
 void startWithoutKit(Game& game, const NailTable& layout);
 
 // The simulation of one frame after input sampling, from the frame's record game.input: editor,
@@ -68,7 +74,7 @@ void simulateFrame(Game& game, StepContext& step, Random& rng, EditSession* edit
 
 // Everything the frame draws, in order: pocket counts, editor overlay, nails and walls, sprites;
 // with edit, the overlay has the editing marks and the label with the gap.
-void drawFrame(const Game& game, Canvas& canvas, const EditSession* edit = nullptr);
+void drawFrame(const Game& game, const GameArt& art, Canvas& canvas, const EditSession* edit = nullptr);
 
 // The file a close leaves unsaved edits in: beside the layout file, named after it.
 std::string unsavedPath(const char* layout);
@@ -98,6 +104,7 @@ struct FrameDriver {
 // One pass of the frame loop: pump, clear, sample, simulate, draw (with the addition, when
 // there is one), then save-and-end on Escape or present. With edit, Ctrl+S saves after the
 // simulation, and a close or a failure with unsaved edits writes them to unsavedPath.
-FrameResult runFrame(Game& game, StepContext& step, Kit& kit, Random& rng, const FrameDriver& driver = {});
+FrameResult runFrame(Game& game, const GameArt& art, StepContext& step, Kit& kit, Random& rng,
+                     const FrameDriver& driver = {});
 
 }  // namespace pel

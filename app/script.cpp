@@ -98,10 +98,84 @@ constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
+namespace {
+
+// nail SLOT ACTIVE X Y; nailLines holds the line that gave each slot, 0 for none yet.
+void nailDirective(Directive& d, const std::vector<std::string_view>& t, int line, int (&nailLines)[kNailSlots]) {
+    d.op = Op::Nail;
+    d.values = {static_cast<int>(integer(t[1], 0, kNailSlots - 1, line, "slot")),
+                static_cast<int>(integer(t[2], kIntMin, kIntMax, line, "active")),
+                static_cast<int>(integer(t[3], kIntMin, kIntMax, line, "nail x")),
+                static_cast<int>(integer(t[4], kIntMin, kIntMax, line, "nail y"))};
+    int& first = nailLines[d.values[0]];
+    if (first != 0)
+        throw ScriptError(line, "slot " + std::to_string(d.values[0]) + " is given twice (first on line " +
+                                    std::to_string(first) + ")");
+    first = line;
+}
+
+// The directive of one line's tokens t (never empty); framed: a 'frame' came before it.
+Directive directive(const std::vector<std::string_view>& t, int line, bool framed, int (&nailLines)[kNailSlots]) {
+    Directive d{};
+    d.line = line;
+    std::string_view op = t[0];
+    if (op == "seed") {
+        arity(t, 1, 1, line);
+        if (framed) throw ScriptError(line, "'seed' must come before the first 'frame'");
+        d.op = Op::Seed;
+        d.seed = seed(t[1], line);
+    } else if (op == "nail") {
+        arity(t, 4, 4, line);
+        if (framed) throw ScriptError(line, "'nail' must come before the first 'frame'");
+        nailDirective(d, t, line, nailLines);
+    } else if (op == "edit") {
+        arity(t, 0, 0, line);
+        if (framed) throw ScriptError(line, "'edit' must come before the first 'frame'");
+        d.op = Op::Edit;
+    } else if (op == "rand") {
+        if (t.size() < 2) throw ScriptError(line, "'rand' takes at least one value");
+        d.op = Op::Rand;
+        for (size_t i = 1; i < t.size(); ++i)
+            d.values.push_back(static_cast<int>(integer(t[i], kIntMin, kIntMax, line, "rand value")));
+    } else if (op == "mouse") {
+        arity(t, 2, 2, line);
+        d.op = Op::Mouse;
+        d.values = {static_cast<int>(integer(t[1], kIntMin, kIntMax, line, "mouse x")),
+                    static_cast<int>(integer(t[2], kIntMin, kIntMax, line, "mouse y"))};
+    } else if (op == "down" || op == "up") {
+        arity(t, 1, 1, line);
+        d.op = op == "down" ? Op::Down : Op::Up;
+        d.control = control(t[1], line);
+    } else if (op == "type") {
+        arity(t, 1, 1, line);
+        d.op = Op::Type;
+        for (char c : t[1]) {
+            if (c < 33 || c > 126) throw ScriptError(line, "'type' takes printable ASCII without blanks");
+        }
+        d.text = std::string(t[1]);
+    } else if (op == "char") {
+        arity(t, 1, 1, line);
+        d.op = Op::Char;
+        d.values = {static_cast<int>(integer(t[1], 0, 255, line, "character code", true))};
+    } else if (op == "frame") {
+        arity(t, 0, 1, line);
+        d.op = Op::Frame;
+        d.values = {t.size() == 2 ? static_cast<int>(integer(t[1], 0, kIntMax, line, "frame count")) : 1};
+    } else if (op == "close") {
+        arity(t, 0, 0, line);
+        d.op = Op::Close;
+    } else {
+        throw ScriptError(line, "unknown directive '" + std::string(op) + "'");
+    }
+    return d;
+}
+
+}  // namespace
+
 std::vector<Directive> parseScript(std::string_view text) {
     std::vector<Directive> out;
     bool framed = false;
-    int nailLines[kNailSlots] = {};  // the line that gave each slot, 0 for none yet
+    int nailLines[kNailSlots] = {};
     int line = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -114,69 +188,8 @@ std::vector<Directive> parseScript(std::string_view text) {
         if (hash != std::string_view::npos) raw = raw.substr(0, hash);
         std::vector<std::string_view> t = tokens(raw);
         if (t.empty()) continue;
-
-        Directive d{};
-        d.line = line;
-        std::string_view op = t[0];
-        if (op == "seed") {
-            arity(t, 1, 1, line);
-            if (framed) throw ScriptError(line, "'seed' must come before the first 'frame'");
-            d.op = Op::Seed;
-            d.seed = seed(t[1], line);
-        } else if (op == "nail") {
-            arity(t, 4, 4, line);
-            if (framed) throw ScriptError(line, "'nail' must come before the first 'frame'");
-            d.op = Op::Nail;
-            d.values = {static_cast<int>(integer(t[1], 0, kNailSlots - 1, line, "slot")),
-                        static_cast<int>(integer(t[2], kIntMin, kIntMax, line, "active")),
-                        static_cast<int>(integer(t[3], kIntMin, kIntMax, line, "nail x")),
-                        static_cast<int>(integer(t[4], kIntMin, kIntMax, line, "nail y"))};
-            int& first = nailLines[d.values[0]];
-            if (first != 0)
-                throw ScriptError(line, "slot " + std::to_string(d.values[0]) + " is given twice (first on line " +
-                                            std::to_string(first) + ")");
-            first = line;
-        } else if (op == "edit") {
-            arity(t, 0, 0, line);
-            if (framed) throw ScriptError(line, "'edit' must come before the first 'frame'");
-            d.op = Op::Edit;
-        } else if (op == "rand") {
-            if (t.size() < 2) throw ScriptError(line, "'rand' takes at least one value");
-            d.op = Op::Rand;
-            for (size_t i = 1; i < t.size(); ++i)
-                d.values.push_back(static_cast<int>(integer(t[i], kIntMin, kIntMax, line, "rand value")));
-        } else if (op == "mouse") {
-            arity(t, 2, 2, line);
-            d.op = Op::Mouse;
-            d.values = {static_cast<int>(integer(t[1], kIntMin, kIntMax, line, "mouse x")),
-                        static_cast<int>(integer(t[2], kIntMin, kIntMax, line, "mouse y"))};
-        } else if (op == "down" || op == "up") {
-            arity(t, 1, 1, line);
-            d.op = op == "down" ? Op::Down : Op::Up;
-            d.control = control(t[1], line);
-        } else if (op == "type") {
-            arity(t, 1, 1, line);
-            d.op = Op::Type;
-            for (char c : t[1]) {
-                if (c < 33 || c > 126) throw ScriptError(line, "'type' takes printable ASCII without blanks");
-            }
-            d.text = std::string(t[1]);
-        } else if (op == "char") {
-            arity(t, 1, 1, line);
-            d.op = Op::Char;
-            d.values = {static_cast<int>(integer(t[1], 0, 255, line, "character code", true))};
-        } else if (op == "frame") {
-            arity(t, 0, 1, line);
-            d.op = Op::Frame;
-            d.values = {t.size() == 2 ? static_cast<int>(integer(t[1], 0, kIntMax, line, "frame count")) : 1};
-            framed = true;
-        } else if (op == "close") {
-            arity(t, 0, 0, line);
-            d.op = Op::Close;
-        } else {
-            throw ScriptError(line, "unknown directive '" + std::string(op) + "'");
-        }
-        out.push_back(std::move(d));
+        out.push_back(directive(t, line, framed, nailLines));
+        if (out.back().op == Op::Frame) framed = true;
     }
     return out;
 }

@@ -14,14 +14,14 @@
 
 namespace {
 
-void busyBoard(pel::Game& game, pel::HeadlessKit& kit) {
+void busyBoard(pel::Game& game, pel::GameArt& art, pel::HeadlessKit& kit) {
     pel::NailTable layout{};
     for (int i = 0; i < pel::kNailSlots; ++i) layout.slot[i] = pel::Nail{1, 40 + (i % 15) * 40, 60 + (i / 15) * 32};
     pel::startWithoutKit(game, layout);
-    game.counterFont = pel::createCounterFont(kit.canvas());
-    game.ballImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/ball.png");
+    art.counterFont = pel::createCounterFont(kit.canvas());
+    art.ball = kit.canvas().loadImage(PEL_ASSETS_DIR "/ball.png");
     game.ball = pel::Ball{1, 300.5, 250.5, 1.0, 2.0};
-    game.shooterImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/shooter.png");
+    art.shooter = kit.canvas().loadImage(PEL_ASSETS_DIR "/shooter.png");
     const pel::Nail& anchor = game.nails.slot[20];
     game.guide = pel::GuideAnchor{static_cast<double>(anchor.x), static_cast<double>(anchor.y), 1};
     game.input.mouse.x = anchor.x + 1;
@@ -32,9 +32,9 @@ void busyBoard(pel::Game& game, pel::HeadlessKit& kit) {
     for (int i = 0; i < pel::kPocketCount; ++i) game.pockets.pocket[i].total = i * 37;
 }
 
-void frame(const pel::Game& game, pel::HeadlessKit& kit) {
+void frame(const pel::Game& game, const pel::GameArt& art, pel::HeadlessKit& kit) {
     kit.clearScreen();
-    pel::drawFrame(game, kit.canvas());
+    pel::drawFrame(game, art, kit.canvas());
     kit.present();
 }
 
@@ -42,9 +42,10 @@ void frame(const pel::Game& game, pel::HeadlessKit& kit) {
 void BM_DrawFrameBusyBoard(benchmark::State& state) {
     pel::HeadlessKit kit;
     static pel::Game game;
-    busyBoard(game, kit);
-    frame(game, kit);
-    for (auto _ : state) frame(game, kit);
+    pel::GameArt art;
+    busyBoard(game, art, kit);
+    frame(game, art, kit);
+    for (auto _ : state) frame(game, art, kit);
 }
 BENCHMARK(BM_DrawFrameBusyBoard)->Unit(benchmark::kMicrosecond);
 
@@ -53,10 +54,11 @@ BENCHMARK(BM_DrawFrameBusyBoard)->Unit(benchmark::kMicrosecond);
 void BM_DrawFrameNewCount(benchmark::State& state) {
     pel::HeadlessKit kit;
     static pel::Game game;
-    busyBoard(game, kit);
+    pel::GameArt art;
+    busyBoard(game, art, kit);
     for (auto _ : state) {
         ++game.pockets.pocket[0].total;
-        frame(game, kit);
+        frame(game, art, kit);
     }
 }
 BENCHMARK(BM_DrawFrameNewCount)->Unit(benchmark::kMicrosecond);
@@ -68,14 +70,15 @@ void BM_WholeFrameFullTable(benchmark::State& state) {
     pel::HeadlessKit kit;
     static pel::Game game;
     static pel::StepContext step;
-    busyBoard(game, kit);
+    pel::GameArt art;
+    busyBoard(game, art, kit);
     game.entry = pel::EntryBuffer{};
     game.guide = pel::GuideAnchor{};
     const pel::Ball start = game.ball;
     pel::Rng rng(1);
     for (auto _ : state) {
         if (game.ball.active != 1) game.ball = start;
-        benchmark::DoNotOptimize(pel::runFrame(game, step, kit, rng).end);
+        benchmark::DoNotOptimize(pel::runFrame(game, art, step, kit, rng).end);
     }
 }
 BENCHMARK(BM_WholeFrameFullTable)->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,7 @@
 #include "analysis/compare.h"
 #include "analysis/sensitivity.h"
 #include "analysis/stats.h"
-#include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
@@ -22,12 +22,7 @@ const char* const kBoards[] = {"layouts/classic.dat", "tests/data/lattice.dat", 
                                "layouts/funnel.dat", "layouts/sparse.dat"};
 constexpr int kBoardCount = 5;
 
-NailTable board(int which) {
-    NailTable t{};
-    loadNails(t, (std::string(PELMORA_SOURCE_DIR) + "/" + kBoards[which]).c_str());
-    cullNails(t);
-    return t;
-}
+NailTable board(int which) { return examples::culledLayout(kBoards[which]); }
 
 const LaunchSet& part() {
     static const LaunchSet set = completeLaunches(176, 185);

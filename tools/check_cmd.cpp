@@ -59,8 +59,7 @@ void addCheckCommand(CLI::App& app, Command& run) {
                        ->check(wholeNumber(uint64_t{0}, UINT64_MAX / 2));
     o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     addLaunchOptions(cmd, o->set);
-    cmd->add_option("--threads", o->threads, "Threads (default: the cores this process may run on)")
-        ->check(wholeNumber(1, kMaxThreads));
+    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(wholeNumber(1, kMaxThreads));
     cmd->add_option("--frames", o->frames, "A ball still in flight after this many frames is stuck (default 10000)")
         ->check(wholeNumber(int64_t{1}, kStuckFrames));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");

@@ -15,7 +15,8 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
     ScriptedRandom rng;
     ScriptPlayer player(script, rng);
     auto step = std::make_unique<StepContext>();
-    startGame(game, kit, player.layout());
+    GameArt art;
+    startGame(game, art, kit, player.layout());
 
     FrameDriver driver;
     driver.input = &player;
@@ -27,7 +28,7 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
     auto runOne = [&]() {
         FrameResult r{};
         try {
-            r = runFrame(game, *step, kit, rng, driver);
+            r = runFrame(game, art, *step, kit, rng, driver);
         } catch (const ForcedDrawError& e) {
             // The script's error, reported with the line that forced the value.
             throw ScriptError(e.tag, e.what());

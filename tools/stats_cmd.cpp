@@ -142,8 +142,7 @@ void addStatsCommand(CLI::App& app, Command& run) {
                        ->check(wholeNumber(uint64_t{1}, UINT64_MAX / 2));
     o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     addLaunchOptions(cmd, o->set);
-    cmd->add_option("--threads", o->threads, "Threads (default: the cores this process may run on)")
-        ->check(wholeNumber(1, kMaxThreads));
+    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(wholeNumber(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
     cmd->add_option("--heatmap", o->heatmap,
                     "Write a 640 x 480 PNG of where the balls went (with --compare: how that changed, B - A)");

@@ -169,8 +169,7 @@ void addTuneCommand(CLI::App& app, Command& run) {
                     "Stop the search after about this many seconds (the result then depends on the machine)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--seed", o->seed, "Seed of the search's balls; the proof's differ (default 1)");
-    cmd->add_option("--threads", o->threads, "Threads (default: the cores this process may run on)")
-        ->check(wholeNumber(1, kMaxThreads));
+    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(wholeNumber(1, kMaxThreads));
     cmd->add_option("--phases", o->phases,
                     "Confirm and prove on the exact set of the sweep phases A..B only (within " +
                         std::to_string(firstLaunchPhase()) + ".." + std::to_string(lastLaunchPhase()) +

@@ -11,18 +11,10 @@
 #include "analysis/compare.h"
 #include "analysis/sensitivity.h"
 #include "analysis/stats.h"
-#include "board/layout_file.h"
+#include "tests/support/example_layouts.h"
 
 namespace pel {
 namespace {
-
-NailTable layout(const std::string& name) {
-    NailTable t{};
-    std::string path = std::string(PELMORA_SOURCE_DIR) + "/" + name;
-    EXPECT_TRUE(loadNails(t, path.c_str())) << path;
-    cullNails(t);
-    return t;
-}
 
 // Every step-th launch of the complete set of one phase, with its weight: exact figures over a
 // part of the draws, small enough for a test to fly many times.
@@ -119,17 +111,17 @@ void expectIncrementalEqualsFull(const NailTable& base, const LaunchSet& set) {
 }
 
 TEST(IncrementalCompare, EqualsFlyingEveryLaunchSampled) {
-    expectIncrementalEqualsFull(layout("layouts/classic.dat"), sampledLaunches(600, 9));
+    expectIncrementalEqualsFull(examples::culledLayout("layouts/classic.dat"), sampledLaunches(600, 9));
 }
 
 TEST(IncrementalCompare, EqualsFlyingEveryLaunchExact) {
-    expectIncrementalEqualsFull(layout("layouts/default.dat"), exactPart(150, 20));
+    expectIncrementalEqualsFull(examples::culledLayout("layouts/default.dat"), exactPart(150, 20));
 }
 
 TEST(IncrementalSensitivity, EqualsFlyingEveryLaunchForEveryNailExact) {
     const LaunchSet set = exactPart(200, 40);
     SensitivityRequest req{};
-    req.layout = layout("tests/data/splitter.dat");
+    req.layout = examples::culledLayout("tests/data/splitter.dat");
     req.threads = 2;
     req.launches = &set;
     req.everyBall = true;
@@ -153,7 +145,7 @@ TEST(IncrementalSensitivity, EqualsFlyingEveryLaunchForEveryNailExact) {
 TEST(ExactStats, TheSameOnAnyNumberOfThreadsAndWeighedByDraws) {
     const LaunchSet set = exactPart(120, 5);
     StatsRequest req{};
-    req.layout = layout("layouts/default.dat");
+    req.layout = examples::culledLayout("layouts/default.dat");
     req.heatmap = true;
     req.phaseBins = 4;
     req.launches = &set;
@@ -187,7 +179,7 @@ namespace {
 // (phases 170..189, both sides of the centre), the exact shares lie within four standard errors
 // of many draws taken at random from the same part, each flown as a launch of weight one.
 TEST(ExactShares, LieWithinFourStandardErrorsOfManyRandomDraws) {
-    const NailTable splitter = layout("tests/data/splitter.dat");
+    const NailTable splitter = examples::culledLayout("tests/data/splitter.dat");
     const LaunchSet exact = completeLaunches(170, 189);
     LaunchSet drawn = exact;
     drawn.launches.clear();

@@ -7,19 +7,21 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "app/user_folder.h"
 #include "platform/display.h"
+#include "support/session_folder.h"
 #include "support/sim_run.h"
 
 namespace pel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
 
 Options parse(std::vector<const char*> args) {
     args.insert(args.begin(), "/some/where/pelmora");
@@ -142,37 +144,29 @@ TEST(WindowProgramOptions, HelpAndVersionNameTheProgram) {
     EXPECT_EQ(std::string(versionText()), std::string("pelmora ") + PELMORA_VERSION + "\n");
 }
 
-class Folders : public ::testing::Test {
+class Folders : public test::SessionFolder {
 protected:
+    Folders() : SessionFolder("pel_folder") {}
     void SetUp() override {
-        char tmpl[] = "/tmp/pel_folder_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        data = root / "share" / "pelmora";
+        SessionFolder::SetUp();
+        data = dir_ / "share" / "pelmora";
         fs::create_directories(data / "Graph" / "function");
         fs::create_directories(data / "layouts");
-        write(data / "Graph/function/ball.png", "ball");
-        write(data / "Graph/function/shooter.png", "shooter");
-        write(data / "layouts/default.dat", "1,100,100\r\n");
-        folder = root / "home" / ".local" / "share" / "pelmora";
+        writeFile(data / "Graph/function/ball.png", "ball");
+        writeFile(data / "Graph/function/shooter.png", "shooter");
+        writeFile(data / "layouts/default.dat", "1,100,100\r\n");
+        folder = dir_ / "home" / ".local" / "share" / "pelmora";
     }
     void TearDown() override {
         std::error_code ec;
-        fs::permissions(root / "home", fs::perms::owner_all, ec);
-        fs::remove_all(root, ec);
-    }
-    static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        fs::permissions(dir_ / "home", fs::perms::owner_all, ec);
+        SessionFolder::TearDown();
     }
     bool prepare() {
         error.clear();
         return prepareUserFolder(data, folder, error);
     }
-    fs::path root, data, folder;
+    fs::path data, folder;
     std::string error;
 };
 
@@ -184,28 +178,28 @@ TEST_F(Folders, FirstStartLinksTheSpritesAndCopiesTheDefaultBoard) {
         EXPECT_EQ(fs::read_symlink(p), data / "Graph/function" / sprite);
     }
     EXPECT_FALSE(fs::is_symlink(folder / "nailData.dat"));  // the player's own, to save over
-    EXPECT_EQ(read(folder / "nailData.dat"), "1,100,100\r\n");
+    EXPECT_EQ(readFile(folder / "nailData.dat"), "1,100,100\r\n");
     EXPECT_FALSE(fs::exists(folder / "nailData.dat.new"));
 }
 
 TEST_F(Folders, WhatThePlayerKeepsThereIsNeverReplaced) {
     ASSERT_TRUE(prepare()) << error;
-    write(folder / "nailData.dat", "1,320,150\r\n");  // saved with Escape
+    writeFile(folder / "nailData.dat", "1,320,150\r\n");  // saved with Escape
     fs::remove(folder / "Graph/function/ball.png");
-    write(folder / "Graph/function/ball.png", "my own ball");
-    write(data / "layouts/default.dat", "1,200,200\r\n");  // a newer installation
+    writeFile(folder / "Graph/function/ball.png", "my own ball");
+    writeFile(data / "layouts/default.dat", "1,200,200\r\n");  // a newer installation
     ASSERT_TRUE(prepare()) << error;
-    EXPECT_EQ(read(folder / "nailData.dat"), "1,320,150\r\n");
-    EXPECT_EQ(read(folder / "Graph/function/ball.png"), "my own ball");
+    EXPECT_EQ(readFile(folder / "nailData.dat"), "1,320,150\r\n");
+    EXPECT_EQ(readFile(folder / "Graph/function/ball.png"), "my own ball");
     // Even an empty or broken layout is the player's: the game reads it as it stands.
-    write(folder / "nailData.dat", "");
+    writeFile(folder / "nailData.dat", "");
     ASSERT_TRUE(prepare()) << error;
-    EXPECT_EQ(read(folder / "nailData.dat"), "");
+    EXPECT_EQ(readFile(folder / "nailData.dat"), "");
 }
 
 TEST_F(Folders, StaleSpriteLinksPointAgainAtTheInstalledOnes) {
     fs::create_directories(folder / "Graph/function");
-    fs::create_symlink(root / "gone/ball.png", folder / "Graph/function/ball.png");
+    fs::create_symlink(dir_ / "gone/ball.png", folder / "Graph/function/ball.png");
     ASSERT_TRUE(prepare()) << error;
     EXPECT_EQ(fs::read_symlink(folder / "Graph/function/ball.png"), data / "Graph/function/ball.png");
 }
@@ -220,15 +214,15 @@ TEST_F(Folders, MissingInstalledFilesLeaveThoseOut) {
 
 TEST_F(Folders, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
-    fs::create_directories(root / "home");
-    fs::permissions(root / "home", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directories(dir_ / "home");
+    fs::permissions(dir_ / "home", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(prepare());
     EXPECT_NE(error.find((folder / "Graph/function").string()), std::string::npos) << error;
 }
 
 TEST_F(Folders, AFileInThePlaceOfTheFolderIsAnErrorNamingIt) {
     fs::create_directories(folder.parent_path());
-    write(folder, "not a folder");
+    writeFile(folder, "not a folder");
     EXPECT_FALSE(prepare());
     EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
 }

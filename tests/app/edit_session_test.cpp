@@ -212,7 +212,8 @@ TEST_F(Editing, ARecordedEditingSessionReplaysToTheSameTable) {
         std::string why;
         ASSERT_TRUE(recorder.open(recording.string(), "pelmora test", why)) << why;
         HeadlessKit kit(false);
-        startGame(game, kit);
+        GameArt art;
+        startGame(game, art, kit);
         recorder.editing();
         recorder.layout(game.nails);
         EditSession editing;
@@ -222,7 +223,7 @@ TEST_F(Editing, ARecordedEditingSessionReplaysToTheSameTable) {
         driver.journal = &recorder;
         driver.edit = &editing;
         auto step = std::make_unique<StepContext>();
-        while (player.advance() == ScriptPlayer::Next::Frame) runFrame(game, *step, kit, rng, driver);
+        while (player.advance() == ScriptPlayer::Next::Frame) runFrame(game, art, *step, kit, rng, driver);
         recorder.finish(false);
     }
     const NailTable session = game.nails;

@@ -102,7 +102,8 @@ protected:
         recorder.seed(77);
         static Game game;
         HeadlessKit kit(false);
-        startGame(game, kit);
+        GameArt art;
+        startGame(game, art, kit);
         recorder.layout(game.nails);
         FrameDriver driver;
         driver.input = &player;
@@ -114,7 +115,7 @@ protected:
             const ScriptPlayer::Next next = player.advance();
             if (next == ScriptPlayer::Next::End) break;
             if (next == ScriptPlayer::Next::Close) kit.closeWindow();
-            r = runFrame(game, *step, kit, rng, driver);
+            r = runFrame(game, art, *step, kit, rng, driver);
             if (r.end != FrameEnd::Closed) ++out.frames;
             if (r.end != FrameEnd::Running) break;
         }

@@ -80,7 +80,8 @@ TEST(Soak, RandomPlayKeepsTheInvariantsAndAllocatesNothing) {
     static StepContext step;
     test::FakeKit kit;
     Rng draws(1);  // what the launches draw from
-    ASSERT_TRUE(startGame(game, kit));
+    GameArt art;
+    ASSERT_TRUE(startGame(game, art, kit));
     Rng r(20261216);  // what the random play draws from
     // A start layout of staggered rows, so that balls have nails to bounce off from the start.
     for (int i = 0; i < 90; ++i) game.nails.slot[i] = {1, 60 + (i % 10) * 52 + ((i / 10) % 2) * 26, 90 + (i / 10) * 34};
@@ -95,7 +96,7 @@ TEST(Soak, RandomPlayKeepsTheInvariantsAndAllocatesNothing) {
         kit.keys[kKeyEscape] = 0;  // Escape ends the run; it is the one input left out
         int wasActive = game.ball.active;
         counting = true;
-        FrameResult result = runFrame(game, step, kit, draws);
+        FrameResult result = runFrame(game, art, step, kit, draws);
         counting = false;
         ASSERT_EQ(result.end, FrameEnd::Running);
         if (wasActive == 0 && game.ball.active == 1) ++launches;

@@ -14,14 +14,13 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "support/kill_trials.h"
+#include "support/session_folder.h"
 
 namespace pel {
 namespace {
@@ -42,35 +41,26 @@ std::string fileOf(const std::map<int, std::string>& lines) {
     return out;
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::readFile;
+using test::writeFile;
 
-void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-class LayoutFile : public ::testing::Test {
+class LayoutFile : public test::SessionFolder {
 protected:
+    LayoutFile() : SessionFolder("pel_layout") {}
     void SetUp() override {
-        char tmpl[] = "/tmp/pel_layout_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        file = dir / "nailData.dat";
+        SessionFolder::SetUp();
+        file = dir_ / "nailData.dat";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Everything in the directory apart from the layout file itself.
     std::vector<std::string> strays() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) {
+        for (const auto& e : fs::directory_iterator(dir_)) {
             if (e.path() != file) out.push_back(e.path().filename().string());
         }
         return out;
     }
 
-    fs::path dir;
     fs::path file;
 };
 
@@ -213,8 +203,8 @@ TEST_F(LayoutFile, KeepsThePermissionsOfTheFileItReplaces) {
 }
 
 TEST_F(LayoutFile, ASymlinkedLayoutIsReplacedWhereItLies) {
-    fs::create_directories(dir / "kept");
-    fs::path real = dir / "kept" / "board.dat";
+    fs::create_directories(dir_ / "kept");
+    fs::path real = dir_ / "kept" / "board.dat";
     writeFile(real, "1,1,1\r\n");
     fs::create_symlink(real, file);
     NailTable nails{};
@@ -229,7 +219,7 @@ TEST_F(LayoutFile, AFailedSaveNamesTheFileAndLeavesNoTrace) {
     nails.slot[0] = {1, 5, 5};
 
     // No directory to put the file in.
-    fs::path nowhere = dir / "missing" / "nailData.dat";
+    fs::path nowhere = dir_ / "missing" / "nailData.dat";
     SaveResult r = saveNails(nails, nowhere.c_str());
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find(nowhere.string()), std::string::npos) << r.error;
@@ -283,10 +273,10 @@ TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
     const std::string fileA(bytesA, formatNails(a, bytesA, sizeof bytesA));
     const std::string fileB(bytesB, formatNails(b, bytesB, sizeof bytesB));
     ASSERT_NE(fileA.size(), fileB.size());
-    fs::remove_all(dir);
-    dir = killtrials::scratchDirectory("layout_kill");
-    ASSERT_FALSE(dir.empty());
-    file = dir / "nailData.dat";
+    fs::remove_all(dir_);
+    dir_ = killtrials::scratchDirectory("layout_kill");
+    ASSERT_FALSE(dir_.empty());
+    file = dir_ / "nailData.dat";
 
     int seenA = 0;
     int seenB = 0;
@@ -308,7 +298,7 @@ TEST_F(LayoutFile, KillingASaveNeverLeavesAPartialFile) {
     EXPECT_GT(seenB, 0);
     RecordProperty("trials", run.trials);
     RecordProperty("leftover_temp_files", static_cast<int>(strays().size()));
-    std::printf("kill test in %s: %d trials, %d A, %d B, %zu leftover temp files, save %lld us\n", dir.c_str(),
+    std::printf("kill test in %s: %d trials, %d A, %d B, %zu leftover temp files, save %lld us\n", dir_.c_str(),
                 run.trials, seenA, seenB, strays().size(), static_cast<long long>(run.writeTime.count()));
 }
 

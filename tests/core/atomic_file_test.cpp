@@ -13,30 +13,25 @@
 #include <fstream>
 #include <string>
 
+#include "support/session_folder.h"
+
 namespace pel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Leftovers : public ::testing::Test {
+class Leftovers : public test::SessionFolder {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pel_atomic_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    Leftovers() : SessionFolder("pel_atomic") {}
 
     // A file named name, last written ageSeconds ago.
     fs::path leftover(const std::string& name, int ageSeconds) {
-        fs::path p = dir / name;
+        fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary) << "1,2,3\r\n1,";
         timespec times[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
         ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
         return p;
     }
-
-    fs::path dir;
 };
 
 constexpr int kHourAgo = 3600;
@@ -66,8 +61,8 @@ TEST_F(Leftovers, AWriteRemovesOnlyStaleUnlockedTemporariesOfItsOwn) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     // A link and a directory under names of the pattern are never ours.
-    fs::create_symlink(held, dir / ".nailData.dat.LiNk00.saving");
-    fs::create_directory(dir / ".nailData.dat.DiR000.saving");
+    fs::create_symlink(held, dir_ / ".nailData.dat.LiNk00.saving");
+    fs::create_directory(dir_ / ".nailData.dat.DiR000.saving");
     // As root, a stale file of another user is left to that user.
     bool asRoot = ::geteuid() == 0;
     fs::path foreign = leftover(".nailData.dat.OtHeR0.saving", kHourAgo);
@@ -75,23 +70,23 @@ TEST_F(Leftovers, AWriteRemovesOnlyStaleUnlockedTemporariesOfItsOwn) {
         ASSERT_EQ(::lchown(foreign.c_str(), 65534, 65534), 0);
     }
 
-    WriteResult r = replaceFile((dir / "nailData.dat").c_str(), "0,0,0\r\n", "the layout");
+    WriteResult r = replaceFile((dir_ / "nailData.dat").c_str(), "0,0,0\r\n", "the layout");
     ASSERT_TRUE(r.ok) << r.error;
-    for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir_ / c.name), c.removed) << c.why;
     EXPECT_TRUE(fs::exists(held));
-    EXPECT_TRUE(fs::is_symlink(dir / ".nailData.dat.LiNk00.saving"));
-    EXPECT_TRUE(fs::is_directory(dir / ".nailData.dat.DiR000.saving"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / ".nailData.dat.LiNk00.saving"));
+    EXPECT_TRUE(fs::is_directory(dir_ / ".nailData.dat.DiR000.saving"));
     EXPECT_EQ(fs::exists(foreign), asRoot);
 
     // Once its writer is gone, the held one is stale like any other.
     ::close(holder);
-    EXPECT_EQ(removeStaleTemporaries(dir.string(), "nailData.dat"), 1);
+    EXPECT_EQ(removeStaleTemporaries(dir_.string(), "nailData.dat"), 1);
     EXPECT_FALSE(fs::exists(held));
 }
 
 // A write leaves nothing of its own behind, and the file it wrote is whole.
 TEST_F(Leftovers, AWriteLeavesOnlyTheFile) {
-    const fs::path file = dir / "picture.png";
+    const fs::path file = dir_ / "picture.png";
     for (int i = 0; i < 3; ++i) {
         std::string bytes(1000 + static_cast<size_t>(i), static_cast<char>('a' + i));
         WriteResult r = replaceFile(file.c_str(), bytes, "the picture");
@@ -100,7 +95,7 @@ TEST_F(Leftovers, AWriteLeavesOnlyTheFile) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
     }
     int entries = 0;
-    for (const auto& e : fs::directory_iterator(dir)) entries += e.path() == file ? 1 : 100;
+    for (const auto& e : fs::directory_iterator(dir_)) entries += e.path() == file ? 1 : 100;
     EXPECT_EQ(entries, 1);
 }
 

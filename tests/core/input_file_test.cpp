@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "board/layout_file.h"
+#include "support/session_folder.h"
 #include "tests/support/example_layouts.h"
 
 namespace pel {
@@ -72,19 +73,18 @@ long peakGrowthKiB(const std::function<void()>& fn) {
     return growth;
 }
 
-class Sources : public ::testing::Test {
+class Sources : public test::SessionFolder {
 protected:
+    Sources() : SessionFolder("pel_sources") {}
     void SetUp() override {
-        char tmpl[] = "/tmp/pel_sources_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fifo = dir / "fifo";
+        SessionFolder::SetUp();
+        fifo = dir_ / "fifo";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         oldPipe = ::signal(SIGPIPE, SIG_IGN);  // the writers below see EPIPE when the reader stops
     }
     void TearDown() override {
         ::signal(SIGPIPE, oldPipe);
-        fs::remove_all(dir);
+        SessionFolder::TearDown();
     }
 
     // A writer on the FIFO in a thread of its own: opens it (waiting for the reader), hands the
@@ -98,7 +98,6 @@ protected:
         });
     }
 
-    fs::path dir;
     fs::path fifo;
     sighandler_t oldPipe = SIG_DFL;
 };
@@ -128,9 +127,9 @@ TEST_F(Sources, DevicesAndDirectories) {
     EXPECT_TRUE(loadNails(nails, "/dev/null", error)) << error;
     EXPECT_EQ(slotText(nails.slot[0]), "1,5,5");
 
-    EXPECT_FALSE(loadNails(nails, dir.c_str(), error));
+    EXPECT_FALSE(loadNails(nails, dir_.c_str(), error));
     EXPECT_EQ(error, "Is a directory");
-    EXPECT_FALSE(loadNails(nails, (dir / "missing").c_str(), error));
+    EXPECT_FALSE(loadNails(nails, (dir_ / "missing").c_str(), error));
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_EQ(slotText(nails.slot[0]), "1,5,5");
 }
@@ -204,7 +203,7 @@ TEST_F(Sources, AnEndlessStreamOfBlanksStopsAtTheLimitInBoundedMemory) {
 
 // A regular file has an end, so it is read through however many blanks it holds.
 TEST_F(Sources, ALargeRegularFileIsReadThroughInBoundedMemory) {
-    const fs::path big = dir / "big.dat";
+    const fs::path big = dir_ / "big.dat";
     {
         std::ofstream out(big, std::ios::binary);
         const std::string blanks(1 << 20, ' ');
@@ -224,7 +223,7 @@ TEST_F(Sources, ALargeRegularFileIsReadThroughInBoundedMemory) {
 }
 
 TEST_F(Sources, WholeReadsAreBounded) {
-    const fs::path small = dir / "small.txt";
+    const fs::path small = dir_ / "small.txt";
     std::ofstream(small, std::ios::binary) << "frame 3\n";
     std::string text;
     std::string error;

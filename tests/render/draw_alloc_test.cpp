@@ -55,11 +55,12 @@ TEST(DrawAllocations, SteadyFramesAllocateNothing) {
     NailTable layout{};
     for (int i = 0; i < kNailSlots; ++i) layout.slot[i] = Nail{1, 40 + (i % 15) * 40, 60 + (i / 15) * 32};
     startWithoutKit(game, layout);
-    game.counterFont = createCounterFont(kit.canvas());
-    ASSERT_GE(game.counterFont, 0);
-    game.ballImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/ball.png");
+    GameArt art;
+    art.counterFont = createCounterFont(kit.canvas());
+    ASSERT_GE(art.counterFont, 0);
+    art.ball = kit.canvas().loadImage(PEL_ASSETS_DIR "/ball.png");
     game.ball = Ball{1, 300.5, 250.5, 1.0, 2.0};
-    game.shooterImage = kit.canvas().loadImage(PEL_ASSETS_DIR "/shooter.png");
+    art.shooter = kit.canvas().loadImage(PEL_ASSETS_DIR "/shooter.png");
     const Nail& anchor = game.nails.slot[20];
     game.guide = GuideAnchor{static_cast<double>(anchor.x), static_cast<double>(anchor.y), 1};
     game.input.mouse.x = anchor.x + 1;
@@ -72,7 +73,7 @@ TEST(DrawAllocations, SteadyFramesAllocateNothing) {
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             kit.clearScreen();
-            drawFrame(game, kit.canvas());
+            drawFrame(game, art, kit.canvas());
             kit.present();
         }
     };

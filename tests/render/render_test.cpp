@@ -40,13 +40,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kit.ok()) << kit.error();
         startWithoutKit(game, NailTable{});
-        game.counterFont = createCounterFont(canvas);
-        ASSERT_GE(game.counterFont, 0) << "no counter font";
+        art.counterFont = createCounterFont(canvas);
+        ASSERT_GE(art.counterFont, 0) << "no counter font";
     }
 
     void frame() {
         kit.clearScreen();
-        drawFrame(game, canvas);
+        drawFrame(game, art, canvas);
     }
     void nail(int slot, int32_t active, int32_t x, int32_t y) { setNail(game.nails, slot, Nail{active, x, y}); }
 
@@ -82,6 +82,7 @@ protected:
     HeadlessKit kit;
     Canvas& canvas = kit.canvas();
     Game game{};
+    GameArt art;
 };
 
 TEST_F(Render, NailsShowGrey150OnlyWhenActiveIsOne) {
@@ -160,7 +161,7 @@ TEST_F(Render, GuideLinesThroughTheAnchorOnlyInGuideMode) {
 
 TEST_F(Render, CountsCentredAbovePocketsFromTheFirstFrame) {
     const int xs[kPocketCount] = {200, 248, 296, 344, 392, 440};
-    const FontHandle f = game.counterFont;
+    const FontHandle f = art.counterFont;
     const int s = canvas.fontSize(f);
     ASSERT_EQ(s, 25);
     // The counts are exactly the texts drawn by the kit at (x - w/2, 490 - 90 - s/2).
@@ -250,7 +251,7 @@ TEST_F(Render, EditingMarksAndTheLabelWithTheGap) {
     EditSession edit;
     startEditing(edit, game.nails);
     kit.clearScreen();
-    drawFrame(game, canvas, &edit);
+    drawFrame(game, art, canvas, &edit);
     std::vector<uint32_t> drawn = grab(label);
     EXPECT_EQ(drawn, reference(label, [&] {
                   canvas.drawText(0, 0, "[300,200]", kWhite);
@@ -274,14 +275,14 @@ TEST_F(Render, EditingMarksAndTheLabelWithTheGap) {
     game.input.mouse.x = 200;
     game.input.mouse.y = 100;
     kit.clearScreen();
-    drawFrame(game, canvas, &edit);
+    drawFrame(game, art, canvas, &edit);
     EXPECT_EQ(kit.pixel(kMirrorAxis, 105), kMirrorLineColour);
     EXPECT_EQ(kit.pixel(200 + kGhostRadius, 100), kGhostColour);
     EXPECT_EQ(kit.pixel(440 + kGhostRadius, 100), kGhostColour) << "the image's ghost";
     EXPECT_EQ(kit.pixel(200, 100), kBlack) << "a ring, not a disc";
     game.input.mouse.x = -10;  // off the board: the drop would be refused, so no ghost
     kit.clearScreen();
-    drawFrame(game, canvas, &edit);
+    drawFrame(game, art, canvas, &edit);
     EXPECT_EQ(lit(Rect{0, 90, 20, 110}), 0);
     // Without --edit the same state draws the plain frame.
     frame();
@@ -330,8 +331,8 @@ protected:
         ASSERT_EQ(w * 1000 + h, kBallSize * 1000 + kBallSize);
         ASSERT_TRUE(canvas.imageSize(shooter, w, h));
         ASSERT_EQ(w * 1000 + h, kShooterW * 1000 + kShooterH);
-        game.ballImage = ball;
-        game.shooterImage = shooter;
+        art.ball = ball;
+        art.shooter = shooter;
     }
     void drawBall(double x, double y) {
         canvas.drawImage(static_cast<int>(x) - kBallSize / 2, static_cast<int>(y) - kBallSize / 2, ball, true);
@@ -379,7 +380,7 @@ TEST_F(Sprites, CentredOnTruncatedPositions) {
 TEST_F(Sprites, LaunchFrameShowsBallUnderShooterRemovalFrameShowsNone) {
     const Rect top{250, 0, 390, 80};
     kit.setKey(kKeySpace, true);
-    ASSERT_EQ(runFrame(game, *step, kit, rng).end, FrameEnd::Running);
+    ASSERT_EQ(runFrame(game, art, *step, kit, rng).end, FrameEnd::Running);
     ASSERT_EQ(game.ball.active, 1);
     ASSERT_EQ(game.ball.x, game.shooter.x);
     const double sx = game.shooter.x;
@@ -398,7 +399,7 @@ TEST_F(Sprites, LaunchFrameShowsBallUnderShooterRemovalFrameShowsNone) {
               }));
     kit.setKey(kKeySpace, false);
 
-    for (int i = 0; i < 8; ++i) runFrame(game, *step, kit, rng);
+    for (int i = 0; i < 8; ++i) runFrame(game, art, *step, kit, rng);
     ASSERT_EQ(game.ball.active, 1);
     const int bx = static_cast<int>(game.ball.x);
     const int by = static_cast<int>(game.ball.y);
@@ -407,7 +408,7 @@ TEST_F(Sprites, LaunchFrameShowsBallUnderShooterRemovalFrameShowsNone) {
     EXPECT_GT(lit(ballBox), 600);
 
     kit.setKey(kKeyD, true);
-    runFrame(game, *step, kit, rng);
+    runFrame(game, art, *step, kit, rng);
     ASSERT_EQ(game.ball.active, 0);
     const int rx = static_cast<int>(game.ball.x);
     const int ry = static_cast<int>(game.ball.y);

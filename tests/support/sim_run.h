@@ -8,13 +8,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "support/files.h"
 
 namespace simrun {
 
@@ -30,12 +30,7 @@ inline std::string tempPath(const std::string& name) {
     return ::testing::TempDir() + "pelmora_sim_" + std::to_string(::getpid()) + "_" + name;
 }
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pel::test::readFile;
 
 // command is a whole shell command line, quoted for the shell; its stderr goes to a file.
 inline Result run(const std::string& command) {

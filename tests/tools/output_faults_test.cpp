@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,13 +25,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pel::test::writeFile;
 using simrun::readFile;
 using simrun::Result;
 using simrun::source;
 
 const std::string kOld = "the old contents, which must survive\n";
-
-void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // One program run that writes one file. The file is dir/name; command(dir) is the command line
 // after the program's name. report is a text that its stdout holds when the report got out.
