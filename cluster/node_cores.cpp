@@ -15,6 +15,7 @@ int shareOfCores(const std::vector<CoreSet>& masks, int me) {
         ++same;
         if (static_cast<int>(r) < me) ++before;
     }
+    same = std::max(same, 1);  // rank me's own mask is among them
     const int share = cores / same + (before < cores % same ? 1 : 0);
     return std::clamp(share, 1, kMaxCores);
 }

@@ -182,7 +182,8 @@ void addFinding(std::string& out, const std::string& layoutPath, const CheckRepo
 nlohmann::ordered_json pairsJson(const Finding& f) {
     using J = nlohmann::ordered_json;
     J pairs = J::array();
-    for (const Finding::Pair& p : f.pairs) pairs.push_back(J{{"slots", J::array({p.a, p.b})}, {"distance", p.distance}});
+    for (const Finding::Pair& p : f.pairs)
+        pairs.push_back(J{{"slots", J::array({p.a, p.b})}, {"distance", p.distance}});
     return pairs;
 }
 
@@ -231,7 +232,8 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         rails.push_back(J{{"slots", f.slots}, {"positions", positions}, {"pairs", pairsJson(f)}});
     }
     J j{{"layout", layoutPath}, {"balls", r.balls},     {"seed", r.exact ? J(nullptr) : J(r.seed)},
-        {"frames", r.frameCap}, {"findings", findings}, {"rails", rails}, {"seconds", r.seconds}};
+        {"frames", r.frameCap}, {"findings", findings}, {"rails", rails},
+        {"seconds", r.seconds}};
     j["exact"] = r.exact;
     if (r.exact) {
         j["flights"] = r.flights;
