@@ -123,7 +123,16 @@ std::vector<Finding> tableRails(const NailTable& raw) {
 
 CheckReport runCheck(const CheckRequest& req, const RunProgress& progress) {
     CheckReport report{};
-    report.findings = tableFindings(req.raw);
+    if (!req.read.complete) {
+        Finding f = finding("incomplete_read", {}, {});
+        if (req.read.partial >= 0) {
+            f.slots.push_back(req.read.partial);
+            f.positions.push_back(at(req.raw.slot[req.read.partial]));
+        }
+        f.read = req.read;
+        report.findings.push_back(f);
+    }
+    for (Finding& f : tableFindings(req.raw)) report.findings.push_back(std::move(f));
     report.rails = tableRails(req.raw);
     report.balls = req.launches != nullptr ? req.launches->draws : req.balls;
     report.exact = req.launches != nullptr && req.launches->complete;

@@ -10,6 +10,7 @@
 
 #include "analysis/rails.h"
 #include "analysis/stats.h"
+#include "board/layout_file.h"
 #include "sim/nail_gap.h"
 
 namespace pel {
@@ -23,13 +24,14 @@ inline constexpr uint64_t kCheckBalls = 2000;
 // that are no links of a rail (analysis/rails.h); a rail is such a group whose pairs are all
 // links of rails, told for information; a stuck finding is the balls held by one set of nails.
 struct Finding {
-    std::string kind;  // odd_active, off_board, duplicate, too_close, stuck; or rail
+    std::string kind;  // incomplete_read, odd_active, off_board, duplicate, too_close, stuck; or rail
     std::vector<int> slots;
     std::vector<std::array<int32_t, 2>> positions;  // of the slots, in the same order
     int32_t active = 0;                             // odd_active: the value read
     using Pair = NailPair;
     std::vector<Pair> pairs;       // too_close, rail: the pairs closer than kPassGap, linking the slots
     std::vector<StuckBall> balls;  // stuck: the balls held near these slots
+    LayoutRead read{};             // incomplete_read: where the reading stopped (slots: the half-read one)
 };
 
 struct CheckRequest {
@@ -40,6 +42,7 @@ struct CheckRequest {
     int64_t frameCap;                           // stepped frames after which a ball counts as stuck
     const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
     const LaunchSet* launches = nullptr;        // set: these launches instead of balls and seed
+    LayoutRead read{};                          // of the file: a reading that stopped early is a finding
 };
 
 struct CheckReport {

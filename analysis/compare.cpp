@@ -12,14 +12,6 @@ namespace pel {
 
 namespace {
 
-BallOutcome ballOf(const LaunchOutcome& o) {
-    BallOutcome b{};
-    std::copy(o.visits.begin(), o.visits.end(), b.visits);
-    b.frames = o.frames;
-    b.stuck = o.stuck;
-    return b;
-}
-
 RunProgress stage(const StageProgress& progress, int at, uint64_t total) {
     if (!progress) return {};
     return [&progress, at, total](uint64_t done, double s) { progress(at, done, total, s); };
@@ -82,8 +74,8 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     for (uint64_t i = 0, k = 0; i < set.size(); ++i) {
         const uint64_t w = set.weight(i);
         const bool flown = k < again.size() && again[k] == i;
-        const LaunchOutcome& underB = flown ? b.outcomes[k++] : a.outcomes[i];
-        addBall(run.b.totals, ballOf(underB), w);
+        const LaunchRecord& underB = flown ? b.outcomes[k++] : a.outcomes[i];
+        addBall(run.b.totals, underB, w);
         if (flown) addPairedVisits(run.diff, a.outcomes[i].visits.data(), underB.visits.data(), w);
     }
     // B's stuck balls: A's among the launches not flown again, and those B's flights found.

@@ -31,9 +31,9 @@ struct CompareRequest {
 struct CompareRun {
     Tally a;  // each side's own totals, heat and stuck balls
     Tally b;
-    PocketDifferences diff;                           // per launch: visits under B - visits under A, weighted
-    std::vector<LaunchOutcome> outcomesA, outcomesB;  // when asked for, in the set's order
-    std::vector<Launched> launched;                   // when asked for: the launches, the same under both
+    PocketDifferences diff;                          // per launch: visits under B - visits under A, weighted
+    std::vector<LaunchRecord> outcomesA, outcomesB;  // when asked for, in the set's order
+    std::vector<Launched> launched;                  // when asked for: the launches, the same under both
     bool exact;
     uint64_t flights;  // launches flown under both layouts together
     uint64_t flownB;   // of them under B: the launches the change can reach

@@ -10,19 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
-#include "analysis/phases.h"
+#include "analysis/flights_worker.h"
 
 namespace pel {
-
-LaunchOutcome outcomeOf(const BallOutcome& b, uint32_t near) {
-    LaunchOutcome o{};
-    std::copy(std::begin(b.visits), std::end(b.visits), o.visits.begin());
-    o.frames = static_cast<int32_t>(b.frames);
-    o.near = near;
-    o.stuck = b.stuck;
-    return o;
-}
 
 SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout) {
     SlotBits bits{};
@@ -34,13 +27,7 @@ SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout) {
     // costs a flight now and then, never a wrong figure.
     for (int s = 0; s < kNailSlots; ++s) {
         const Nail& n = layout.slot[s];
-        if (n.active != 1) continue;
-        for (int e = 0; e < log.count; ++e) {
-            if (static_cast<double>(n.x) == log.x[e] && static_cast<double>(n.y) == log.y[e]) {
-                addSlot(bits, s);
-                break;
-            }
-        }
+        if (n.active == 1 && bouncedOff(log, n)) addSlot(bits, s);
     }
     return bits;
 }
@@ -85,6 +72,19 @@ std::unique_ptr<WatchList> watchListOf(const std::vector<Place>& places) {
     }
     w->near = 0;
     return w;
+}
+
+FlyerSinks sinksOn(Flyer& flyer, bool bounces, const std::vector<Place>* places) {
+    FlyerSinks s;
+    if (bounces) {
+        s.log = std::make_unique<BounceLog>();
+        flyer.step->observer.bounces = s.log.get();
+    }
+    if (places != nullptr) {
+        s.watch = watchListOf(*places);
+        flyer.step->observer.watch = s.watch.get();
+    }
+    return s;
 }
 
 // A centre within contact of the place in a band lies no farther across from it than the
@@ -182,73 +182,55 @@ void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<Blo
     if (!run.tally.heat.empty()) all.sum(run.tally.heat.data(), run.tally.heat.size());
 }
 
-// Watches a flight frame by frame for the first frame in which it may fly otherwise under a
-// change, keeping the state at the start of that frame (the frame hook runs before each one).
-struct StateKeeper {
-    const WatchList* watch;
-    const BounceLog* log;
-    std::vector<Place> removed;  // the removed slots' centres
-    int checked = 0;             // bounce log entries looked at
-    bool dirty = false;
-    FlightState last{};  // at the start of the last frame begun while clean
-    int64_t frame = 0;
+}  // namespace
 
-    void start() {
-        checked = 0;
-        dirty = false;
-        frame = 0;
-    }
-    // Whether what the flight did so far may differ under the change.
-    bool look() {
-        if (dirty) return true;
-        if (watch->near != 0 || log->full) return dirty = true;
-        for (; checked < log->count; ++checked) {
-            for (const Place& p : removed) {
-                if (log->x[checked] == p.x && log->y[checked] == p.y) return dirty = true;
-            }
-        }
-        return false;
-    }
-};
-
-void keepHook(void* context, const Game& game) {
-    auto& k = *static_cast<StateKeeper*>(context);
-    if (!k.look()) k.last = flightStateOf(game, k.frame);
-    ++k.frame;
+const char* refusedRequest(const FlightsRequest& r) {
+    const auto most = static_cast<size_t>(kMaxWatch);
+    if (r.keepStatesFor != nullptr && !r.watch.empty())
+        return "watch with keepStatesFor (which watches its own places)";
+    if (r.watch.size() > most) return "more places to watch than kMaxWatch";
+    if (r.keepStatesFor != nullptr && r.keepStatesFor->added.size() > most)
+        return "a change adding more places than kMaxWatch";
+    if (r.from != nullptr && (r.only == nullptr || r.from->size() != r.only->size()))
+        return "from without only, or of another length";
+    if (r.only != nullptr && !std::is_sorted(r.only->begin(), r.only->end())) return "only out of order";
+    return nullptr;
 }
 
-// What a flight notes frame by frame: the state keeper's watch, its reach, or both. The step
-// widens centres through the frame; each frame's box goes into the reach before the next
-// begins, and the last one's when the flight is done.
-struct FrameNotes {
-    StateKeeper* keeper = nullptr;
-    bool reaching = false;
-    ReachCells reach{};
-    CentreBox centres = kEmptyBox;
+namespace {
 
-    void start() {
-        reach = ReachCells{};
-        centres = kEmptyBox;
+// The workers' sums and kept states brought together on this rank: the states stay where their
+// threads kept them, only pointers to them are put in order (kept, by launch position); mine:
+// the spans of launch positions this rank flew.
+void gatherWorkers(Flights& run, std::vector<FlightsWorker>& workers,
+                   std::vector<std::pair<uint64_t, const FlightState*>>& kept, std::vector<BlockSpan>& mine) {
+    for (FlightsWorker& w : workers) {
+        addTally(run.tally, w.tally);
+        for (size_t b = 0; b < run.phases.size(); ++b) addTotals(run.phases[b], w.phases[b]);
+        run.stateStore.push_back(std::move(w.states));
+        const std::vector<FlightState>& held = run.stateStore.back();
+        for (size_t j = 0; j < w.statesAt.size(); ++j) kept.emplace_back(w.statesAt[j], &held[j]);
+        w.statesAt = {};
+        mine.insert(mine.end(), w.flown.begin(), w.flown.end());
     }
-    void endFrame() {
-        markReach(reach, centres);
-        centres = kEmptyBox;
-    }
-};
+}
 
-void notesHook(void* context, const Game& game) {
-    auto& n = *static_cast<FrameNotes*>(context);
-    if (n.keeper != nullptr) keepHook(n.keeper, game);
-    if (n.reaching) n.endFrame();
+void putStatesInOrder(Flights& run, std::vector<std::pair<uint64_t, const FlightState*>>& kept) {
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    run.statesAt.reserve(kept.size());
+    run.states.reserve(kept.size());
+    for (const auto& [k, state] : kept) {
+        run.statesAt.push_back(k);
+        run.states.push_back(state);
+    }
 }
 
 }  // namespace
 
 // NOLINTNEXTLINE(readability-function-size): split with the flights layer's request of keepers.
 Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
-    const LaunchSet& set = *req.launches;
-    const uint64_t count = req.only != nullptr ? req.only->size() : set.size();
-    const size_t bins = static_cast<size_t>(std::max(0, req.phaseBins));
+    if (const char* why = refusedRequest(req)) throw std::invalid_argument(std::string("flyLaunches: ") + why);
+    const uint64_t count = req.only != nullptr ? req.only->size() : req.launches->size();
     NailTable culled = req.layout;
     cullNails(culled);
     Flights run{};
@@ -257,86 +239,13 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     if (req.keepLaunched) run.launched.resize(count);
     if (req.keepReach) run.reach.resize(count);
 
-    struct Worker {
-        Flyer flyer;
-        Tally tally;
-        std::vector<StatsTotals> phases;
-        std::unique_ptr<BounceLog> log;
-        std::unique_ptr<WatchList> watch;
-        std::unique_ptr<StateKeeper> keeper;
-        std::unique_ptr<FrameNotes> notes;
-        std::vector<uint64_t> statesAt;
-        std::vector<FlightState> states;
-        std::vector<BlockSpan> flown;  // the launch positions this worker flew
-        bool started = false;
-    };
-    const std::vector<Place>& watched = req.keepStatesFor != nullptr ? req.keepStatesFor->added : req.watch;
-    auto make = [&] {
-        Worker w{Flyer{},
-                 newTally(req.heat),
-                 std::vector<StatsTotals>(bins, StatsTotals{}),
-                 nullptr,
-                 nullptr,
-                 nullptr,
-                 nullptr,
-                 {},
-                 {},
-                 {}};
-        if (req.keepBounces || req.keepStatesFor != nullptr) {
-            w.log = std::make_unique<BounceLog>();
-            w.flyer.bounces = w.log.get();
-        }
-        if (!watched.empty() || req.keepStatesFor != nullptr) {
-            w.watch = watchListOf(watched);
-            w.flyer.watch = w.watch.get();
-        }
-        if (req.keepStatesFor != nullptr) {
-            w.keeper = std::make_unique<StateKeeper>(StateKeeper{w.watch.get(), w.log.get(), {}});
-            for (int s = 0; s < kNailSlots; ++s) {
-                if (hasSlot(req.keepStatesFor->removed, s))
-                    w.keeper->removed.push_back(Place{culled.slot[s].x, culled.slot[s].y});
-            }
-            w.flyer.frameHook = keepHook;
-            w.flyer.frameContext = w.keeper.get();
-        }
-        if (req.keepReach) {
-            w.notes = std::make_unique<FrameNotes>(FrameNotes{w.keeper.get(), true, {}, kEmptyBox});
-            w.flyer.centres = &w.notes->centres;
-            w.flyer.frameHook = notesHook;
-            w.flyer.frameContext = w.notes.get();
-        }
-        if (req.cancelInFlight) w.flyer.cancel = req.cancel;
-        return w;
-    };
-    auto fly = [&](Worker& w, uint64_t first, uint64_t last) {
-        if (!w.started && req.threadStart != nullptr) req.threadStart();
-        w.started = true;
-        for (uint64_t k = first; k < last; ++k) {
-            const uint64_t i = launchAt(req, k);
-            if (w.keeper) w.keeper->start();
-            if (w.notes) w.notes->start();
-            const FlightState* from = req.from != nullptr ? (*req.from)[k] : nullptr;
-            BallOutcome b = flyInto(w.tally, w.flyer, req.layout, set, i, req.frameCap, from);
-            if (w.keeper && w.keeper->look()) {
-                w.statesAt.push_back(k);
-                w.states.push_back(w.keeper->last);
-            }
-            if (bins > 0) addBall(w.phases[static_cast<size_t>(phaseBin(b.launchX, req.phaseBins))], b, set.weight(i));
-            if (req.keepOutcomes) run.outcomes[k] = outcomeOf(b, w.watch ? w.watch->near : 0);
-            if (req.keepBounces) run.bounced[k] = bouncedSlots(*w.log, culled);
-            if (req.keepLaunched) run.launched[k] = Launched{b.launchX, b.launchVx, b.launchVy};
-            if (req.keepReach) {
-                w.notes->endFrame();
-                run.reach[k] = w.notes->reach;
-            }
-        }
-        if (req.done != nullptr) req.done->fetch_add(last - first);
-        w.flown.push_back(BlockSpan{first, last});
-        return last - first;
+    auto make = [&] { return makeFlightsWorker(req, culled); };
+    auto fly = [&](FlightsWorker& w, uint64_t first, uint64_t last) {
+        return flyFlightsBlock(w, req, culled, run, first, last);
     };
     auto begin = std::chrono::steady_clock::now();
-    WorkersRun<Worker> crew =
-        runWorkers<Worker>(BlockPlan{count, req.block, req.threads, req.cancel, true}, make, fly, progress);
+    WorkersRun<FlightsWorker> crew =
+        runWorkers<FlightsWorker>(BlockPlan{count, req.block, req.threads, req.cancel, true}, make, fly, progress);
 
     run.threads = crew.ran.threads;
     run.seconds = crew.ran.seconds;
@@ -345,31 +254,16 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     run.cancelled = crew.ran.cancelled || (req.cancelInFlight && req.cancel != nullptr && req.cancel->load());
     run.flights = count;
     run.tally = newTally(req.heat);
-    run.phases.assign(bins, StatsTotals{});
-    // The states stay where their threads kept them; only pointers to them are put in order.
+    run.phases.assign(static_cast<size_t>(std::max(0, req.phaseBins)), StatsTotals{});
     std::vector<std::pair<uint64_t, const FlightState*>> kept;
     std::vector<BlockSpan> mine;
-    for (Worker& w : crew.workers) {
-        addTally(run.tally, w.tally);
-        for (size_t b = 0; b < bins; ++b) addTotals(run.phases[b], w.phases[b]);
-        run.stateStore.push_back(std::move(w.states));
-        const std::vector<FlightState>& held = run.stateStore.back();
-        for (size_t j = 0; j < w.statesAt.size(); ++j) kept.emplace_back(w.statesAt[j], &held[j]);
-        w.statesAt = {};
-        mine.insert(mine.end(), w.flown.begin(), w.flown.end());
-    }
+    gatherWorkers(run, crew.workers, kept, mine);
     if (ranks().count() > 1) {
         shareFlights(run, req, mine, kept);
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
     sortStuckBalls(run.tally);
-    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    run.statesAt.reserve(kept.size());
-    run.states.reserve(kept.size());
-    for (const auto& [k, state] : kept) {
-        run.statesAt.push_back(k);
-        run.states.push_back(state);
-    }
+    putStatesInOrder(run, kept);
     return run;
 }
 

@@ -22,7 +22,6 @@
 
 namespace pel {
 
-using Visits = std::array<int32_t, kPocketCount>;
 using SlotBits = std::array<uint64_t, (kNailSlots + 63) / 64>;
 
 inline bool hasSlot(const SlotBits& bits, int slot) {
@@ -30,25 +29,18 @@ inline bool hasSlot(const SlotBits& bits, int slot) {
 }
 inline void addSlot(SlotBits& bits, int slot) { bits[static_cast<size_t>(slot / 64)] |= uint64_t{1} << (slot % 64); }
 
-// What one launch did.
-struct LaunchOutcome {
-    Visits visits;   // finished visits, and one for a visit open at the removal
-    int32_t frames;  // stepped frames of the flight
-    uint32_t near;   // bit k: the flight came near watched place k
-    bool stuck;
-};
+// Whether log names a bounce off nail n: a bounce names its nail by centre.
+inline bool bouncedOff(const BounceLog& log, const Nail& n) {
+    for (int e = 0; e < log.count; ++e) {
+        if (static_cast<double>(n.x) == log.x[e] && static_cast<double>(n.y) == log.y[e]) return true;
+    }
+    return false;
+}
 
-LaunchOutcome outcomeOf(const BallOutcome& ball, uint32_t near);
-
-// Where and how a launch left the shooter (its y is the shooter's).
-struct Launched {
-    double x, vx, vy;
-};
-
-// Every slot of layout standing at a centre that log names (a bounce names its nail by centre).
+// Every slot of layout standing at a centre that log names.
 SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout);
 
-// A place to watch: within contact (radius 0), or within radius of it (LaunchOutcome::near).
+// A place to watch: within contact (radius 0), or within radius of it (LaunchRecord::near).
 struct Place {
     int32_t x, y;
     double radius = 0.0;
@@ -56,6 +48,14 @@ struct Place {
 
 // The step's watch over the first kMaxWatch of places, its near bits clear.
 std::unique_ptr<WatchList> watchListOf(const std::vector<Place>& places);
+
+// A worker's own sinks, set on its flyer's observer: a bounce log, a watch over places.
+struct FlyerSinks {
+    std::unique_ptr<BounceLog> log;
+    std::unique_ptr<WatchList> watch;
+};
+// bounces: a log of each flight's bounces; places set: a watch over them.
+FlyerSinks sinksOn(Flyer& flyer, bool bounces, const std::vector<Place>* places);
 
 // How two culled layouts differ, slot by slot: the slots whose nail went away or moved (a
 // flight can change there only if it bounced off one of them), and the places where a nail
@@ -95,10 +95,10 @@ struct FlightsRequest {
     int64_t frameCap = kStuckFrames;
     bool heat = false;          // count where the centres were after every substep, weighted
     int phaseBins = 0;          // > 0: totals per bin of launch position as well
-    bool keepOutcomes = false;  // each launch's LaunchOutcome
+    bool keepOutcomes = false;  // each launch's LaunchRecord
     bool keepBounces = false;   // each launch's bounced slots
     bool keepLaunched = false;  // each launch's Launched
-    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near (unless keepStatesFor)
+    std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near (not with keepStatesFor)
     bool keepReach = false;     // each launch's ReachCells (of the frames flown, with from)
     // Set: fly only these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
@@ -120,12 +120,12 @@ struct FlightsRequest {
 };
 
 struct Flights {
-    Tally tally;                          // every launch flown, weighted: totals, heat, stuck
-    std::vector<StatsTotals> phases;      // per bin of launch position, when asked for
-    std::vector<LaunchOutcome> outcomes;  // kept: one per launch flown, in the order flown
-    std::vector<SlotBits> bounced;        // kept: one per launch flown
-    std::vector<Launched> launched;       // kept: one per launch flown
-    std::vector<ReachCells> reach;        // kept: one per launch flown
+    Tally tally;                         // every launch flown, weighted: totals, heat, stuck
+    std::vector<StatsTotals> phases;     // per bin of launch position, when asked for
+    std::vector<LaunchRecord> outcomes;  // kept: one per launch flown, in the order flown
+    std::vector<SlotBits> bounced;       // kept: one per launch flown
+    std::vector<Launched> launched;      // kept: one per launch flown
+    std::vector<ReachCells> reach;       // kept: one per launch flown
     // keepStatesFor: the positions (ascending) of the launches that may fly otherwise, and
     // their states where they first could (held in stateStore, as the threads kept them).
     std::vector<uint64_t> statesAt;
@@ -137,8 +137,15 @@ struct Flights {
     bool cancelled;    // stopped early: the figures cover only the blocks done
 };
 
+// Why the request cannot be flown as it says (its parts would act on each other unseen), or
+// null when it can: watch at the same time as keepStatesFor (which watches its change's places
+// instead), more places to watch than a flight watches (kMaxWatch), from without only or of
+// another length, only out of order.
+const char* refusedRequest(const FlightsRequest& request);
+
 // Flies the request's launches on its threads (and ranks). Unless cancelled, everything but the
-// time and the threads depends only on the layout, the launches and the frame cap.
+// time and the threads depends only on the layout, the launches and the frame cap. A refused
+// request (refusedRequest) throws std::invalid_argument before any flight.
 Flights flyLaunches(const FlightsRequest& request, const RunProgress& progress = {});
 
 // The launch index of position k of a request's flights.
@@ -210,7 +217,7 @@ void shareKept(const std::vector<VariantSpan>& mine, std::vector<std::vector<Kep
 }
 
 // Flies every variant's launches over its layout, in blocks of one variant at a time handed to
-// whichever thread (of whichever rank) is free; visit(worker, variant, k, outcome) gets the
+// whichever thread (of whichever rank) is free; visit(worker, variant, k, record) gets the
 // flight of launch variants[variant].launches[k] on the worker's own thread. A Worker has a
 // Flyer named flyer and its Sums named sums; make() builds one per thread. A block's visits may
 // stop early: visit returns false when the rest of that variant's flights in the block need not
@@ -242,7 +249,7 @@ VariantsRun<decltype(Worker::sums)> flyVariants(const LaunchSet& set, const std:
             const Variant& variant = variants[task.variant];
             for (size_t k = task.first; k < task.last; ++k) {
                 const uint64_t i = variant.launches[k];
-                BallOutcome b = flyLaunch(c.w.flyer, variant.layout, set, i, frameCap);
+                const LaunchRecord b = flyLaunch(c.w.flyer, variant.layout, set, i, frameCap);
                 if (!visit(c.w, task.variant, k, b)) break;
             }
             c.flown.push_back(VariantSpan{task.variant, task.first, task.last});

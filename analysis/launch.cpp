@@ -36,66 +36,65 @@ ScriptedRandom launchPlayerBall(Game& game, StepContext& step, const NailTable& 
     return launchFromSet(game, step, layout, sampledLaunches(index + 1, seed), index);
 }
 
-BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index, int64_t frameCap) {
+LaunchRecord flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index, int64_t frameCap) {
     return flyLaunch(flyer, layout, sampledLaunches(index + 1, seed), index, frameCap);
 }
 
-BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index, int64_t frameCap,
-                      uint64_t weight, const FlightState* from) {
+namespace {
+
+// The game taken up from a state of the flight: the ball and the pockets' counts.
+void takeUp(Game& game, const FlightState& from) {
+    game.ball = from.ball;
+    for (int i = 0; i < kPocketRecords; ++i) {
+        Pocket& p = game.pockets.pocket[i];
+        p.hits = from.hits[i];
+        p.inside = from.inside[i];
+        p.total = from.total[i];
+    }
+}
+
+}  // namespace
+
+LaunchRecord flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index, int64_t frameCap,
+                       uint64_t weight, const FlightState* from) {
     Game& game = *flyer.game;
     StepContext& step = *flyer.step;
     ScriptedRandom rng = launchFromSet(game, step, layout, set, index);
-    BallOutcome out{};
-    out.launchX = game.ball.x;
-    out.launchY = game.ball.y;
-    out.launchVx = game.ball.vx;
-    out.launchVy = game.ball.vy;
+    flyer.launched = Launched{game.ball.x, game.ball.vx, game.ball.vy};
+    flyer.launchY = game.ball.y;
+    int64_t frames = 0;
     if (from != nullptr) {
-        game.ball = from->ball;
-        for (int i = 0; i < kPocketRecords; ++i) {
-            Pocket& p = game.pockets.pocket[i];
-            p.hits = from->hits[i];
-            p.inside = from->inside[i];
-            p.total = from->total[i];
-        }
-        out.frames = from->frames;
+        takeUp(game, *from);
+        frames = from->frames;
     }
-    if (flyer.bounces != nullptr) {
-        flyer.bounces->count = 0;
-        flyer.bounces->full = false;
+    StepObserver& seen = step.observer;
+    if (seen.bounces != nullptr) {
+        seen.bounces->count = 0;
+        seen.bounces->full = false;
     }
-    if (flyer.watch != nullptr) {
-        flyer.watch->near = 0;
+    if (seen.watch != nullptr) {
+        seen.watch->near = 0;
         // A span carried over from another flight was planned without this flight's watch.
         step.carry.valid = false;
     }
-    // Recording is on for this flight alone: the launch frames above step no ball.
-    step.bounces = flyer.bounces;
-    step.heat = flyer.heat;
-    step.heatWeight = weight;
-    step.watch = flyer.watch;
-    step.centres = flyer.centres;
-    while (game.ball.active == 1 && out.frames < frameCap) {
+    seen.heatWeight = weight;
+    while (game.ball.active == 1 && frames < frameCap) {
         if (flyer.frameHook != nullptr) flyer.frameHook(flyer.frameContext, game);
         simulateFrame(game, step, rng);
-        ++out.frames;
-        if (out.frames % kCancelFrames == 0 && flyer.cancel != nullptr &&
-            flyer.cancel->load(std::memory_order_relaxed)) {
+        ++frames;
+        if (frames % kCancelFrames == 0 && flyer.cancel != nullptr && flyer.cancel->load(std::memory_order_relaxed)) {
             break;
         }
     }
-    step.heat = nullptr;
-    step.heatWeight = 0;
-    step.bounces = nullptr;
-    step.watch = nullptr;
-    step.centres = nullptr;
+    seen.heatWeight = 0;
+    LaunchRecord out{};
+    out.near = seen.watch != nullptr ? seen.watch->near : 0;
+    out.frames = static_cast<uint32_t>(frames) & 0x7fffffffu;
     out.stuck = game.ball.active == 1;
-    out.endX = game.ball.x;
-    out.endY = game.ball.y;
     // A visit still open at the removal ends there, as the next settling would have ended it.
     for (int i = 0; i < kPocketCount; ++i) {
         const Pocket& p = game.pockets.pocket[i];
-        out.visits[i] = p.total + (p.hits >= 1 ? 1 : 0);
+        out.visits[static_cast<size_t>(i)] = p.total + (p.hits >= 1 ? 1 : 0);
     }
     return out;
 }

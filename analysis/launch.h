@@ -3,6 +3,7 @@
 // positions is switched on and off around a flight.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -25,13 +26,22 @@ struct LaunchLine {
 };
 const LaunchLine& launchLine();
 
-struct BallOutcome {
-    int32_t visits[kPocketCount];  // finished visits, and one for a visit open at the removal
-    int64_t frames;                // stepped frames of the flight
-    bool stuck;
-    double launchX, launchY;  // the ball as launched: at (launchX, launchY), with this velocity
-    double launchVx, launchVy;
-    double endX, endY;  // where the ball was when it was removed
+// What one launch did: the one record of a flight that every experiment, the launches CSV, the
+// ranks' exchange and the tuner keep (32 bytes: millions of them are kept at once).
+using Visits = std::array<int32_t, kPocketCount>;
+struct LaunchRecord {
+    Visits visits;  // finished visits, and one for a visit open at the removal
+    // Bit k: the flight came near watched place k, or, where the keeper asked for it, bounced
+    // off the nail that place k stands for (FlightsRequest: what to keep).
+    uint32_t near;
+    uint32_t frames : 31;  // stepped frames of the flight (at most kStuckFrames)
+    uint32_t stuck : 1;    // still in flight after the frame cap: removed there and counted
+};
+static_assert(sizeof(LaunchRecord) == 32);
+
+// Where and how a launch left the shooter (its y is the shooter's).
+struct Launched {
+    double x, vx, vy;
 };
 
 // A flight at the start of one of its stepped frames: what a flight can be taken up again from.
@@ -46,6 +56,7 @@ FlightState flightStateOf(const Game& game, int64_t frames);
 
 // True when these visits (one count per pocket) are all zero.
 bool visitedNone(const int32_t* visits);
+inline bool visitedNone(const Visits& visits) { return visitedNone(visits.data()); }
 
 // Ball number index of a run with this seed, up to its launch: a game started over layout, the
 // sweep stopped at a point of its period drawn uniformly, a launch frame with Space pressed.
@@ -53,14 +64,13 @@ bool visitedNone(const int32_t* visits);
 ScriptedRandom launchPlayerBall(Game& game, StepContext& step, const NailTable& layout, uint64_t seed, uint64_t index);
 
 // What one worker flies its balls with: a game and a step context of its own (large: on the
-// heap) and what its flights record while they fly. A flyer is used by one thread at a time.
+// heap). What its flights record while they fly is the step context's observer, set by the
+// worker once (the launch frames step no ball, so it sees the flights alone); each flight
+// empties its bounce log and clears its watch's near bits first. A flyer is used by one thread
+// at a time.
 struct Flyer {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     std::unique_ptr<StepContext> step = std::make_unique<StepContext>();
-    uint64_t* heat = nullptr;      // set: 640 x 480 counts of the ball's centre after every substep
-    BounceLog* bounces = nullptr;  // set: emptied, then the nails each flight bounces off
-    WatchList* watch = nullptr;    // set: its near bits cleared, then the places each flight came near
-    CentreBox* centres = nullptr;  // set: widened by every centre tested against the nails (the caller empties it)
     // Set: called with frameContext and the game before every stepped frame of a flight, so that
     // a caller can note where the ball goes without a flight loop of its own.
     void (*frameHook)(void* context, const Game& game) = nullptr;
@@ -68,21 +78,24 @@ struct Flyer {
     // Set: read every kCancelFrames stepped frames; once true the flight ends there, its outcome
     // meaningless, so that a run is cancelled at once even in the middle of a long flight.
     const std::atomic<bool>* cancel = nullptr;
+    // The last flight's launch, as it left the shooter (its end: where game->ball is).
+    Launched launched{};
+    double launchY = 0.0;
 };
 
 inline constexpr int64_t kCancelFrames = 1024;
 
 // Launch number index of set launched and flown with nothing pressed until it is removed, or
 // until frameCap stepped frames have run (then it is stuck). Depends only on layout, the launch
-// and frameCap; the recording is on for this flight alone, its heat counted weight times.
+// and frameCap; what the observer records is this flight's, its heat counted weight times.
 // From set: the flight is taken up from that state of it (which must be one of this launch's own
 // flight over a layout that the flight could not tell from this one up to there); what it
 // records covers only the frames from there on.
-BallOutcome flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
-                      int64_t frameCap = kStuckFrames, uint64_t weight = 1, const FlightState* from = nullptr);
+LaunchRecord flyLaunch(Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
+                       int64_t frameCap = kStuckFrames, uint64_t weight = 1, const FlightState* from = nullptr);
 
 // Ball number index of the seed's sampled launches, flown as flyLaunch flies it.
-BallOutcome flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index,
-                    int64_t frameCap = kStuckFrames);
+LaunchRecord flyBall(Flyer& flyer, const NailTable& layout, uint64_t seed, uint64_t index,
+                     int64_t frameCap = kStuckFrames);
 
 }  // namespace pel

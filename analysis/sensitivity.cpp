@@ -99,10 +99,10 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
         Sums sums;
     };
     auto make = [&] { return Worker{Flyer{}, Sums(run.nails.size(), NailEffect{})}; };
-    auto visit = [&](Worker& w, size_t v, size_t k, const BallOutcome& b) {
+    auto visit = [&](Worker& w, size_t v, size_t k, const LaunchRecord& b) {
         const uint64_t i = variants[v].launches[k];
         NailEffect& sum = w.sums[v];
-        if (addPairedVisits(sum.diff, base.outcomes[i].visits.data(), b.visits, set.weight(i)))
+        if (addPairedVisits(sum.diff, base.outcomes[i].visits.data(), b.visits.data(), set.weight(i)))
             sum.changed += set.weight(i);
         return true;
     };

@@ -28,15 +28,15 @@ struct StatsRequest {
 };
 
 struct StatsRun {
-    Tally tally;                          // every ball: totals, heat when asked for, stuck balls
-    std::vector<StatsTotals> phases;      // per bin of launch position, when asked for
-    std::vector<LaunchOutcome> outcomes;  // when asked for
-    std::vector<Launched> launched;       // when asked for
-    bool exact;                           // the complete launch set: every draw counted once
-    uint64_t flights;                     // launches flown
-    int threads;                          // threads that ran
-    double seconds;                       // wall-clock time of the flights alone
-    bool cancelled;                       // stopped early: the figures cover only the blocks done
+    Tally tally;                         // every ball: totals, heat when asked for, stuck balls
+    std::vector<StatsTotals> phases;     // per bin of launch position, when asked for
+    std::vector<LaunchRecord> outcomes;  // when asked for
+    std::vector<Launched> launched;      // when asked for
+    bool exact;                          // the complete launch set: every draw counted once
+    uint64_t flights;                    // launches flown
+    int threads;                         // threads that ran
+    double seconds;                      // wall-clock time of the flights alone
+    bool cancelled;                      // stopped early: the figures cover only the blocks done
 };
 
 // Flies the request's balls on its threads. Unless cancelled, everything but the time and the

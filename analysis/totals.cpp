@@ -6,19 +6,19 @@
 
 namespace pel {
 
-void addBall(StatsTotals& t, const BallOutcome& b, uint64_t w) {
+void addBall(StatsTotals& t, const LaunchRecord& b, uint64_t w) {
     t.balls += w;
     bool visited = false;
     for (int i = 0; i < kPocketCount; ++i) {
-        uint64_t v = static_cast<uint64_t>(b.visits[i]);
+        uint64_t v = static_cast<uint64_t>(b.visits[static_cast<size_t>(i)]);
         t.visits[i] += w * v;
         t.visitSquares[i] += w * v * v;
         visited = visited || v > 0;
     }
     if (!visited) t.noPocket += w;
     if (b.stuck) t.stuck += w;
-    t.frameSum += w * static_cast<uint64_t>(b.frames);
-    t.frameMax = std::max(t.frameMax, b.frames);
+    t.frameSum += w * uint64_t{b.frames};
+    t.frameMax = std::max(t.frameMax, int64_t{b.frames});
 }
 
 void addTotals(StatsTotals& into, const StatsTotals& from) {
@@ -33,6 +33,12 @@ void addTotals(StatsTotals& into, const StatsTotals& from) {
     into.frameMax = std::max(into.frameMax, from.frameMax);
 }
 
+StatsTotals totalsOf(const LaunchSet& set, const std::vector<LaunchRecord>& records) {
+    StatsTotals t{};
+    for (uint64_t i = 0; i < records.size(); ++i) addBall(t, records[i], set.weight(i));
+    return t;
+}
+
 double meanFrames(const StatsTotals& t) {
     return t.balls == 0 ? 0.0 : static_cast<double>(t.frameSum) / static_cast<double>(t.balls);
 }
@@ -43,21 +49,23 @@ Tally newTally(bool heat) {
     return t;
 }
 
-void addOutcome(Tally& tally, const BallOutcome& b, uint64_t index, uint64_t weight) {
+void addOutcome(Tally& tally, const LaunchRecord& b, const Flyer& flyer, uint64_t index, uint64_t weight) {
     addBall(tally.totals, b, weight);
     if (b.stuck) {
-        tally.stuckBalls.push_back(
-            StuckBall{index, weight, b.launchX, b.launchY, b.launchVx, b.launchVy, b.endX, b.endY});
+        const Launched& l = flyer.launched;
+        const Ball& end = flyer.game->ball;
+        tally.stuckBalls.push_back(StuckBall{index, weight, l.x, flyer.launchY, l.vx, l.vy, end.x, end.y});
     }
 }
 
-BallOutcome flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
-                    int64_t frameCap, const FlightState* from) {
+LaunchRecord flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
+                     int64_t frameCap, const FlightState* from) {
     const uint64_t weight = set.weight(index);
-    flyer.heat = tally.heat.empty() ? nullptr : tally.heat.data();
-    BallOutcome b = flyLaunch(flyer, layout, set, index, frameCap, weight, from);
-    flyer.heat = nullptr;
-    addOutcome(tally, b, index, weight);
+    uint64_t*& heat = flyer.step->observer.heat;
+    heat = tally.heat.empty() ? nullptr : tally.heat.data();
+    const LaunchRecord b = flyLaunch(flyer, layout, set, index, frameCap, weight, from);
+    heat = nullptr;
+    addOutcome(tally, b, flyer, index, weight);
     return b;
 }
 

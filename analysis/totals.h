@@ -21,8 +21,10 @@ struct StatsTotals {
 };
 
 // One flight counted weight times (the draws of the player that give it; 1 for a sampled ball).
-void addBall(StatsTotals& totals, const BallOutcome& ball, uint64_t weight = 1);
+void addBall(StatsTotals& totals, const LaunchRecord& ball, uint64_t weight = 1);
 void addTotals(StatsTotals& into, const StatsTotals& from);
+// The totals of the records of every launch of set (records[i] launch i's), each with its weight.
+StatsTotals totalsOf(const LaunchSet& set, const std::vector<LaunchRecord>& records);
 
 // Stepped frames per ball; 0 for no balls.
 double meanFrames(const StatsTotals& totals);
@@ -46,10 +48,10 @@ Tally newTally(bool heat);
 
 // Launch number index of set flown into tally with its weight: its outcome added, its substep
 // positions counted into the tally's heat when it has heat counts.
-BallOutcome flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
-                    int64_t frameCap = kStuckFrames, const FlightState* from = nullptr);
-// A flight's outcome added to tally as flyInto adds it (its heat aside).
-void addOutcome(Tally& tally, const BallOutcome& ball, uint64_t index, uint64_t weight);
+LaunchRecord flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
+                     int64_t frameCap = kStuckFrames, const FlightState* from = nullptr);
+// The flyer's last flight (its record: ball) added to tally as flyInto adds it (its heat aside).
+void addOutcome(Tally& tally, const LaunchRecord& ball, const Flyer& flyer, uint64_t index, uint64_t weight);
 
 // from added to into: totals and heat counts summed, stuck balls appended.
 void addTally(Tally& into, const Tally& from);

@@ -132,7 +132,7 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     NailTable confirmed = start;
     std::vector<Step> pending;
     LaunchSet set = sampledLaunches(n, req.seed);
-    std::vector<SearchBall> balls(n);
+    std::vector<LaunchRecord> balls(n);
     flySearchBalls(layout, set, nails, nullptr, req.threads, nullptr, balls);
     out.flights += n;
 

@@ -2,20 +2,22 @@
 // the search, so that the split over threads cannot show in them.
 #include "analysis/tune_confirm.h"
 
+#include <algorithm>
+
+#include "analysis/totals.h"
+
 namespace pel {
 
 bool flyExact(const NailTable& layout, const LaunchSet& set, const MovableNails& nails, int threads,
               const std::atomic<bool>* cancel, ExactState& into) {
     into.set = &set;
-    into.balls.assign(set.size(), SearchBall{});
+    into.balls.assign(set.size(), LaunchRecord{});
     into.counts = {};
     into.stuckDraws = 0;
     if (!flySearchBalls(layout, set, nails, nullptr, threads, cancel, into.balls)) return false;
-    for (uint64_t i = 0; i < set.size(); ++i) {
-        const uint64_t w = set.weight(i);
-        for (size_t p = 0; p < kPocketCount; ++p) into.counts[p] += w * static_cast<uint64_t>(into.balls[i].visits[p]);
-        if (into.balls[i].stuck) into.stuckDraws += w;
-    }
+    const StatsTotals all = totalsOf(set, into.balls);
+    std::copy(std::begin(all.visits), std::end(all.visits), into.counts.begin());
+    into.stuckDraws = all.stuck;
     return true;
 }
 
@@ -33,7 +35,7 @@ Confirmation confirmMove(const ExactState& ex, const NailTable& layout, const Mo
     // What the move may leave stuck among its own launches.
     const uint64_t allowed = stuckAllowed >= stuckElsewhere ? stuckAllowed - stuckElsewhere : 0;
     std::vector<MoveChange> change;
-    std::vector<std::vector<SearchBall>> kept;
+    std::vector<std::vector<LaunchRecord>> kept;
     c.done = measureMoves(layout, nails, {move}, {c.again}, *ex.set, ex.balls, signs, kStuckFrames, threads, cancel,
                           change, &kept, allowed);
     if (!c.done) return c;

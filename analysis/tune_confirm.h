@@ -13,8 +13,8 @@ namespace pel {
 
 struct ExactState {
     const LaunchSet* set = nullptr;
-    std::vector<SearchBall> balls;  // one per launch of *set
-    VisitCounts counts{};           // weighted
+    std::vector<LaunchRecord> balls;  // one per launch of *set
+    VisitCounts counts{};             // weighted
     uint64_t stuckDraws = 0;
 };
 
@@ -24,12 +24,12 @@ bool flyExact(const NailTable& layout, const LaunchSet& set, const MovableNails&
 
 // A move's exact figures over the confirmation launches, not yet kept.
 struct Confirmation {
-    bool done = false;             // false: cancelled
-    std::vector<uint32_t> again;   // the launches flown again
-    std::vector<SearchBall> kept;  // their records under the move
-    VisitCounts counts{};          // the whole set's visits with the move
-    uint64_t stuckDraws = 0;       // the whole set's stuck draws with the move
-    bool overStuck = false;        // stopped flying: more than stuckAllowed draws stuck
+    bool done = false;               // false: cancelled
+    std::vector<uint32_t> again;     // the launches flown again
+    std::vector<LaunchRecord> kept;  // their records under the move
+    VisitCounts counts{};            // the whole set's visits with the move
+    uint64_t stuckDraws = 0;         // the whole set's stuck draws with the move
+    bool overStuck = false;          // stopped flying: more than stuckAllowed draws stuck
 };
 
 // The launches of ex the move can change.

@@ -21,13 +21,7 @@ uint32_t reachOf(const BounceLog& log, uint32_t near, const NailTable& layout, c
     uint32_t bits = near;
     for (size_t k = 0; k < nails.slots.size(); ++k) {
         const Nail& n = layout.slot[nails.slots[k]];
-        if (n.active != 1) continue;
-        for (int e = 0; e < log.count; ++e) {
-            if (static_cast<double>(n.x) == log.x[e] && static_cast<double>(n.y) == log.y[e]) {
-                bits |= uint32_t{1} << k;
-                break;
-            }
-        }
+        if (n.active == 1 && bouncedOff(log, n)) bits |= uint32_t{1} << k;
     }
     return bits;
 }
@@ -61,7 +55,7 @@ MovableNails movableNails(const NailTable& start, const std::vector<int>& slots,
 
 bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const MovableNails& nails,
                     const std::vector<uint64_t>* which, int threads, const std::atomic<bool>* cancel,
-                    std::vector<SearchBall>& into) {
+                    std::vector<LaunchRecord>& into) {
     const uint64_t count = which != nullptr ? which->size() : set.size();
     std::vector<uint64_t> part;
     for (uint64_t at = 0; at < count; at += kChunk) {
@@ -80,8 +74,9 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
         for (size_t k = 0; k < part.size(); ++k) {
-            const LaunchOutcome& o = f.outcomes[k];
-            into[part[k]] = SearchBall{o.visits, reachOf(f.bounced[k], o.near, nails), o.stuck};
+            LaunchRecord& r = into[part[k]];
+            r = f.outcomes[k];
+            r.near = reachOf(f.bounced[k], r.near, nails);
         }
     }
     return true;
@@ -115,21 +110,21 @@ NailTable movedLayout(const NailTable& layout, const MovableNails& nails, const 
     return out;
 }
 
-std::vector<uint32_t> launchesReached(const std::vector<SearchBall>& balls, const TuneMove& move, uint64_t first,
+std::vector<uint32_t> launchesReached(const std::vector<LaunchRecord>& balls, const TuneMove& move, uint64_t first,
                                       uint64_t last) {
     const uint32_t mask = maskOf(move);
     std::vector<uint32_t> out;
     for (uint64_t i = first; i < last; ++i) {
-        if ((balls[i].reach & mask) != 0) out.push_back(static_cast<uint32_t>(i));
+        if ((balls[i].near & mask) != 0) out.push_back(static_cast<uint32_t>(i));
     }
     return out;
 }
 
 bool measureMoves(const NailTable& layout, const MovableNails& nails, const std::vector<TuneMove>& moves,
                   std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
-                  const std::vector<SearchBall>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
+                  const std::vector<LaunchRecord>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
-                  std::vector<std::vector<SearchBall>>* kept, uint64_t stuckAllowed) {
+                  std::vector<std::vector<LaunchRecord>>* kept, uint64_t stuckAllowed) {
     std::vector<Variant> variants;
     // Stuck weight per move over every thread: a stuck flight runs to the frame cap, so once a
     // move is sure to be refused for its stuck draws, its other flights are not worth flying.
@@ -142,21 +137,15 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
         variants.push_back(Variant{movedLayout(layout, nails, moves[m]), std::move(launches[m])});
     struct Worker {
         Flyer flyer;
-        std::unique_ptr<BounceLog> log;
-        std::unique_ptr<WatchList> watch;
+        FlyerSinks sinks;
         std::vector<MoveChange> sums;
     };
     auto make = [&] {
-        Worker w{Flyer{}, nullptr, nullptr, std::vector<MoveChange>(moves.size())};
-        if (kept != nullptr) {
-            w.log = std::make_unique<BounceLog>();
-            w.flyer.bounces = w.log.get();
-            w.watch = watchListOf(nails.watch);
-            w.flyer.watch = w.watch.get();
-        }
+        Worker w{Flyer{}, {}, std::vector<MoveChange>(moves.size())};
+        if (kept != nullptr) w.sinks = sinksOn(w.flyer, true, &nails.watch);
         return w;
     };
-    auto visit = [&](Worker& w, size_t m, size_t k, const BallOutcome& b) {
+    auto visit = [&](Worker& w, size_t m, size_t k, const LaunchRecord& b) {
         MoveChange& sum = w.sums[m];
         const uint64_t i = variants[m].launches[k];
         const uint64_t weight = set.weight(i);
@@ -181,10 +170,9 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
         }
         addPaired(sum.signed_, weighted, weight);
         if (kept != nullptr) {
-            SearchBall& r = (*kept)[m][k];
-            std::copy(std::begin(b.visits), std::end(b.visits), r.visits.begin());
-            r.reach = reachOf(*w.log, w.watch->near, variants[m].layout, nails);
-            r.stuck = b.stuck;
+            LaunchRecord& r = (*kept)[m][k];
+            r = b;
+            r.near = reachOf(*w.sinks.log, b.near, variants[m].layout, nails);
             return true;
         }
         // Once a flight of the move stalls, its figures no longer count: the rest of its

@@ -28,22 +28,17 @@ struct MovableNails {
 // the nail's arrival anywhere in its square.
 MovableNails movableNails(const NailTable& start, const std::vector<int>& slots, int radius);
 
-// What the search keeps of one launch over the layout so far: 32 bytes, whatever its path.
-struct SearchBall {
-    Visits visits;
-    // Bit k: the flight bounced off movable nail k, or came within its watch. A launch whose bit
-    // k is clear flies the same to the last bit whatever place in its square nail k moves to
-    // (it bounced off no removed slot and came near no added place).
-    uint32_t reach;
-    bool stuck;
-};
+// What the search keeps of each launch over the layout so far is its LaunchRecord, whose near
+// bits are the launch's reach: bit k set when the flight bounced off movable nail k, or came
+// within its watch. A launch whose bit k is clear flies the same to the last bit whatever place
+// in its square nail k moves to (it bounced off no removed slot and came near no added place).
 
 // Launches which (ascending; every launch of set when null) flown over layout, in chunks so that
 // what the flights layer keeps of them stays small; into[i] is launch i's record, into[] sized
 // by the caller. Returns the flights' totals unless cancelled.
 bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const MovableNails& nails,
                     const std::vector<uint64_t>* which, int threads, const std::atomic<bool>* cancel,
-                    std::vector<SearchBall>& into);
+                    std::vector<LaunchRecord>& into);
 
 // The visits of launches [from, to) of set over layout, counted with their weights.
 VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t from, uint64_t to, int threads,
@@ -72,7 +67,7 @@ struct MoveChange {
 NailTable movedLayout(const NailTable& layout, const MovableNails& nails, const TuneMove& move);
 
 // The launches of [first, last) of the ones given whose records the move can change: ascending.
-std::vector<uint32_t> launchesReached(const std::vector<SearchBall>& balls, const TuneMove& move, uint64_t first,
+std::vector<uint32_t> launchesReached(const std::vector<LaunchRecord>& balls, const TuneMove& move, uint64_t first,
                                       uint64_t last);
 
 // Each move's change over its launches (in launches[m]) flown over its variant with frameCap,
@@ -81,8 +76,8 @@ std::vector<uint32_t> launchesReached(const std::vector<SearchBall>& balls, cons
 // once the weight of its stuck flights passes stuckAllowed (overStuck). false when cancelled.
 bool measureMoves(const NailTable& layout, const MovableNails& nails, const std::vector<TuneMove>& moves,
                   std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
-                  const std::vector<SearchBall>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
+                  const std::vector<LaunchRecord>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
-                  std::vector<std::vector<SearchBall>>* kept = nullptr, uint64_t stuckAllowed = UINT64_MAX);
+                  std::vector<std::vector<LaunchRecord>>* kept = nullptr, uint64_t stuckAllowed = UINT64_MAX);
 
 }  // namespace pel

@@ -34,7 +34,7 @@ std::vector<int32_t> moveKey(const TuneMove& m) {
 
 Round runRound(const RoundRequest& r) {
     Round out;
-    const std::vector<SearchBall>& balls = *r.balls;
+    const std::vector<LaunchRecord>& balls = *r.balls;
     const uint64_t n = r.n;
     const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
     const uint64_t restBalls = n - std::min(n, screenBalls);

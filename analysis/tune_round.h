@@ -20,7 +20,7 @@ struct RoundRequest {
     std::vector<std::vector<int>> groups;           // single nails or pairs, as indices into nails
     const std::set<std::vector<int32_t>>* refused;  // moves (by moveKey) not to try again
     const LaunchSet* set;
-    const std::vector<SearchBall>* balls;  // the first n of them are the search balls
+    const std::vector<LaunchRecord>* balls;  // the first n of them are the search balls
     uint64_t n;
     TuneTarget target;
     Shares shares;  // over layout

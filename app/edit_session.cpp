@@ -147,6 +147,8 @@ void editStep(EditSession& s, NailTable& nails, const GuideAnchor& guide, const 
         keyCommands(s, nails, in.keys);
     }
     s.last = nails;
+    // What start-up found stays on the board until the user edits it.
+    if (!s.history.done.empty()) s.notice.clear();
 }
 
 bool unsavedEdits(const EditSession& session, const NailTable& nails) { return !sameNails(session.saved, nails); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "board/edit_history.h"
 #include "board/nails.h"
@@ -41,6 +42,7 @@ struct EditSession {
     int32_t nudgeX = 0;  // the pointer when the nudged nail was picked
     int32_t nudgeY = 0;
     bool saveAsked = false;  // Ctrl+S in this frame: the frame saves once it is simulated
+    std::string notice;      // lines shown over the board until the first edit (what start-up found)
 };
 
 // Before the first frame, with the table as start-up left it: its culled contents count as saved

@@ -9,7 +9,7 @@
 
 namespace pel {
 
-bool startGame(Game& game, GameArt& art, Kit& kit, const NailTable* layout, const char* layoutFile) {
+bool startGame(Game& game, GameArt& art, Kit& kit, const NailTable* layout, const char* layoutFile, LayoutRead* read) {
     game = Game{};
     art = GameArt{};
     kit.waitMs(10);
@@ -17,7 +17,8 @@ bool startGame(Game& game, GameArt& art, Kit& kit, const NailTable* layout, cons
         game.nails = *layout;
         touchNails(game.nails);
     } else {
-        loadNails(game.nails, layoutFile);
+        std::string ignored;  // a file that cannot be read is an empty board
+        loadNails(game.nails, layoutFile, ignored, read);
     }
     game.walls = startWalls();
     art.ball = kit.canvas().loadImage("Graph/function/ball.png");
@@ -69,6 +70,7 @@ void drawFrame(const Game& game, const GameArt& art, Canvas& canvas, const EditS
         marks.mirror = edit->mirror;
         marks.ghost = carryTarget(*edit, game.input.mouse, game.guide, marks.ghostX, marks.ghostY);
         marks.ghostImage = marks.ghost && edit->carriedImage >= 0;
+        marks.notice = edit->notice.empty() ? nullptr : edit->notice.c_str();
     }
     drawBoard(
         BoardView{game.nails, game.walls, game.guide, game.entry, game.input.mouse, edit != nullptr ? &marks : nullptr},
@@ -112,7 +114,7 @@ FrameResult runFrame(Game& game, const GameArt& art, StepContext& step, Kit& kit
     if (driver.edit != nullptr && driver.edit->saveAsked) {
         driver.edit->saveAsked = false;
         if (driver.saves && game.input.keys.count[kKeyEscape] != 1) {
-            SaveResult saved = saveNails(game.nails, driver.layoutFile);
+            SaveResult saved = guardedSave(game.nails, driver.layoutFile, driver.guard);
             if (saved.ok) {
                 markSaved(*driver.edit, game.nails);
             } else {
@@ -128,7 +130,7 @@ FrameResult runFrame(Game& game, const GameArt& art, StepContext& step, Kit& kit
     // save-or-present: the frame of an Escape is drawn but never shown
     if (game.input.keys.count[kKeyEscape] == 1) {
         if (!driver.saves) return {FrameEnd::Escape, false, {}};
-        SaveResult saved = saveNails(game.nails, driver.layoutFile);
+        SaveResult saved = guardedSave(game.nails, driver.layoutFile, driver.guard);
         if (saved.ok && driver.edit != nullptr) markSaved(*driver.edit, game.nails);
         return {FrameEnd::Escape, saved.ok, saved.error};
     }

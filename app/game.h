@@ -6,6 +6,7 @@
 
 #include "app/edit_session.h"
 #include "app/input.h"
+#include "app/layout_guard.h"
 #include "board/editor.h"
 #include "board/layout_file.h"
 #include "board/nails.h"
@@ -58,9 +59,10 @@ struct FrameResult {
 
 // Start-up after the kit is up: the layout read from layoutFile (or the given one, as a recorded
 // session started with), the walls, the sprites into art, the shooter, the pockets and their font
-// into art, then one present. false when that present failed.
+// into art, then one present. false when that present failed. read, when given, gets what the
+// reading of layoutFile took in (left as it is when the layout was given).
 bool startGame(Game& game, GameArt& art, Kit& kit, const NailTable* layout = nullptr,
-               const char* layoutFile = kLayoutFile);
+               const char* layoutFile = kLayoutFile, LayoutRead* read = nullptr);
 
 // The same tables without a kit, for headless runs that draw nothing: the given layout, culled
 // as the first frame would cull it, the walls, the shooter at its start, the pockets.
@@ -99,6 +101,7 @@ struct FrameDriver {
     bool saves = true;                     // false: Escape ends the frame unsaved (a playback shows, never writes)
     EditSession* edit = nullptr;           // pelmora --edit: undo, move, nudge, mirror, Ctrl+S
     const char* layoutFile = kLayoutFile;  // where the layout is saved
+    SaveGuard* guard = nullptr;            // the window's: what its saves keep (nullptr: saved as they are)
 };
 
 // One pass of the frame loop: pump, clear, sample, simulate, draw (with the addition, when

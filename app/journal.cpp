@@ -4,8 +4,6 @@
 // written in place, not through a temporary file: a session that is killed keeps what it wrote.
 #include "app/journal.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include "core/input.h"
@@ -28,7 +26,9 @@ const char* keyName(int code) {
 
 constexpr const char* kButtonNames[3] = {"lmb", "rmb", "mmb"};
 
-std::string cannotWrite(const std::string& path, const char* why) { return "cannot write '" + path + "': " + why; }
+std::string cannotWrite(const std::string& path, const std::string& why) {
+    return "cannot write '" + path + "': " + why;
+}
 
 std::string localTime() {
     const std::time_t t = std::time(nullptr);
@@ -44,13 +44,12 @@ SessionRecorder::~SessionRecorder() { finish(false); }
 
 bool SessionRecorder::open(const std::string& path, const std::string& program, std::string& why) {
     path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
-        why = cannotWrite(path, std::strerror(errno));
+    std::string error;
+    if (!file_.open(path, error)) {
+        why = cannotWrite(path, error);
         return false;
     }
     // Each write is one call, of whole lines, so that no kill leaves half a line behind.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
     lines_ = "# " + program + " recorded this session on " + localTime() + ".\n" +
              "# pelmora-sim replay FILE --dir DIR replays it, pelmora --play FILE shows it again.\n";
     write();
@@ -88,7 +87,7 @@ void SessionRecorder::countedFrames() {
 }
 
 void SessionRecorder::note(const FrameInput& input) {
-    if (file_ == nullptr) return;
+    if (!file_.isOpen()) return;
     std::string changes;
     if (input.mouse.x != x_ || input.mouse.y != y_) {
         x_ = input.mouse.x;
@@ -128,20 +127,19 @@ void SessionRecorder::note(const FrameInput& input) {
 }
 
 void SessionRecorder::finish(bool closed) {
-    if (file_ == nullptr) return;
+    if (!file_.isOpen()) return;
     countedFrames();
     if (closed) lines_ += "close\n";
     write();
-    if (std::fclose(file_) != 0 && ok()) error_ = cannotWrite(path_, std::strerror(errno));
-    file_ = nullptr;
+    std::string why;
+    if (!file_.close(why) && ok()) error_ = cannotWrite(path_, why);
 }
 
 void SessionRecorder::write() {
     written_ = now_();
-    if (lines_.empty() || file_ == nullptr || !ok()) return;
-    errno = 0;
-    if (std::fwrite(lines_.data(), 1, lines_.size(), file_) != lines_.size())
-        error_ = cannotWrite(path_, errno != 0 ? std::strerror(errno) : "write error");
+    if (lines_.empty() || !file_.isOpen() || !ok()) return;
+    std::string why;
+    if (!file_.write(lines_, why)) error_ = cannotWrite(path_, why);
     lines_.clear();
 }
 

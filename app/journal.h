@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "app/input.h"
 #include "board/nails.h"
+#include "core/atomic_file.h"
 
 namespace pel {
 
@@ -50,7 +50,7 @@ private:
     void write();
 
     Clock::time_point (*now_)();
-    std::FILE* file_ = nullptr;
+    StreamFile file_;
     std::string path_;
     std::string error_;
     std::string lines_;  // whole lines not written yet

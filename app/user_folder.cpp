@@ -2,10 +2,12 @@
 // start, and never overwriting what the player keeps there.
 #include "app/user_folder.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "board/layout_file.h"
+#include "core/atomic_file.h"
+#include "core/input_file.h"
+#include "core/system.h"
 
 namespace pel {
 
@@ -16,6 +18,7 @@ namespace {
 constexpr const char* kSpriteDir = "Graph/function";
 constexpr const char* kSprites[] = {"ball.png", "shooter.png"};
 constexpr const char* kDefaultBoard = "layouts/default.dat";
+constexpr size_t kMaxBoardBytes = size_t{1} << 20;  // the installed board is a few kilobytes
 
 bool failed(std::string& error, const std::string& what, const fs::path& path, const std::error_code& ec) {
     error = what + " " + path.string() + ": " + ec.message();
@@ -47,41 +50,37 @@ bool linkSprite(const fs::path& source, const fs::path& target, std::string& err
     return true;
 }
 
-// Copied beside the target first and renamed over it, so that an interrupted copy never leaves
-// a part of a board for every later start to keep.
+// Written by the game's writer, beside the target first and renamed over it, so that an
+// interrupted copy never leaves a part of a board for every later start to keep.
 bool copyDefaultBoard(const fs::path& source, const fs::path& target, std::string& error) {
     std::error_code ec;
     if (!nothingAt(target) || !fs::exists(source, ec)) return true;
-    fs::path part = target;
-    part += ".new";
-    fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec);
-    if (ec) return failed(error, "cannot copy the default board to", part, ec);
-    fs::rename(part, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        return failed(error, "cannot write", target, ec);
+    std::string bytes;
+    if (!readWholeInput(source.c_str(), kMaxBoardBytes, bytes, error)) {
+        error = "cannot copy the default board " + source.string() + ": " + error;
+        return false;
     }
-    return true;
+    WriteResult w = replaceFile(target.c_str(), bytes, "the default board");
+    if (!w.ok) error = w.error;
+    return w.ok;
 }
 
 }  // namespace
 
 fs::path installedDataDir(const char* fromProgram) {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::path(fromProgram);
-    return (program.parent_path() / fromProgram).lexically_normal();
+    const std::string program = executablePath();
+    if (program.empty()) return fs::path(fromProgram);
+    return (fs::path(program).parent_path() / fromProgram).lexically_normal();
 }
 
 bool userFolderPath(fs::path& folder, std::string& error) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && fs::path(xdg).is_absolute()) {
+    const std::string xdg = environment("XDG_DATA_HOME");
+    if (!xdg.empty() && fs::path(xdg).is_absolute()) {
         folder = fs::path(xdg) / "pelmora";
         return true;
     }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
+    const std::string home = environment("HOME");
+    if (home.empty()) {
         error = "cannot find the per-user folder: neither XDG_DATA_HOME nor HOME is set";
         return false;
     }
@@ -104,10 +103,10 @@ bool enterUserFolder(std::string& error) {
     fs::path folder;
     if (!userFolderPath(folder, error)) return false;
     if (!prepareUserFolder(installedDataDir(PELMORA_DATA_FROM_PROGRAM), folder, error)) return false;
-    std::error_code ec;
-    fs::current_path(folder, ec);
-    if (ec) return failed(error, "cannot enter the folder", folder, ec);
-    return true;
+    std::string why;
+    if (changeDirectory(folder.string(), why)) return true;
+    error = "cannot enter the folder " + folder.string() + ": " + why;
+    return false;
 }
 
 }  // namespace pel

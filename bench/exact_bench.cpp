@@ -60,7 +60,7 @@ void BM_ExactFrameOverSampled(benchmark::State& state) {
     once.keepOutcomes = true;
     StatsRun flights = runStats(once);
     uint64_t frames = 0;
-    for (const LaunchOutcome& o : flights.outcomes) frames += static_cast<uint64_t>(o.frames);
+    for (const LaunchRecord& o : flights.outcomes) frames += static_cast<uint64_t>(o.frames);
     exactFrames = frames * static_cast<uint64_t>(state.iterations());
     const double exactNs = exactS * 1e9 / static_cast<double>(exactFrames);
     const double sampledNs = sampledS * 1e9 / static_cast<double>(sampledFrames);

@@ -24,6 +24,31 @@ struct MemoryBytes {
     const char* end;
     int peek() const { return p < end ? static_cast<unsigned char>(*p) : -1; }
     void take(size_t n) { p += n; }
+    bool buffered() const { return p < end; }
+};
+
+// A source that counts where it stands, so that a reading can say where it stopped. It only
+// watches the bytes taken: the scanner sees the source's bytes and calls unchanged.
+template <typename Source>
+struct Counted {
+    Source& in;
+    uint64_t offset = 0;
+    int64_t line = 1;
+    int64_t column = 1;
+    int peek() { return in.peek(); }
+    void take(size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (in.peek() == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+            in.take(1);
+            ++offset;
+        }
+    }
+    bool buffered() const { return in.buffered(); }
 };
 
 // Source gives peek() (the next byte, -1 at the end) and take(1); the scanner asks for no byte
@@ -68,38 +93,114 @@ struct Scanner {
 
 // The blanks after the last slot's record are never asked for: nothing reads them, and a source
 // that goes on sending blanks is not waited on.
+// A slot's match is counted by the numbers it took: three is a record read whole, one or two a
+// record read in part.
 template <typename Source>
-void scanNails(Source& bytes, NailTable& nails) {
+void scanNails(Source& bytes, NailTable& nails, LayoutRead& read) {
     Scanner<Source> in{bytes};
-    for (Nail& n : nails.slot) {
+    for (int32_t slot = 0; slot < kNailSlots; ++slot) {
+        Nail& n = nails.slot[slot];
         in.skipBlanks();
         if (bytes.peek() < 0) return;  // end of input: the remaining slots are not touched
-        if (!in.number(n.active) || !in.literal(',')) continue;
-        if (!in.number(n.x) || !in.literal(',')) continue;
-        in.number(n.y);
+        int numbers = 0;
+        if (in.number(n.active)) {
+            ++numbers;
+            if (in.literal(',') && in.number(n.x)) {
+                ++numbers;
+                if (in.literal(',') && in.number(n.y)) ++numbers;
+            }
+        }
+        if (numbers == 3) ++read.slots;
+        if (numbers > 0 && numbers < 3 && read.partial < 0) read.partial = slot;
     }
+}
+
+// After the scan: the end of the input, or the first byte that is not a blank, or the end of the
+// look-ahead, whichever comes first. Only a regular file (or memory) is read on for it.
+template <typename Source>
+void findStop(Counted<Source>& in, bool mayReadOn, LayoutRead& read) {
+    size_t ahead = 0;
+    int c = -1;
+    for (;; ++ahead) {
+        if (!mayReadOn && !in.buffered()) return;
+        c = in.peek();
+        if (c < 0) return;
+        if (!isBlank(c) || ahead == kLayoutLookAhead) break;
+        in.take(1);
+    }
+    read.complete = false;
+    read.line = in.line;
+    read.column = in.column;
+    read.offset = in.offset;
+    read.stopByte = c;
+}
+
+int32_t nailsAfterCull(const NailTable& nails) {
+    NailTable culled = nails;
+    cullNails(culled);
+    int32_t n = 0;
+    for (const Nail& nail : culled.slot) n += nail.active == 1 ? 1 : 0;
+    return n;
 }
 
 }  // namespace
 
-void parseNails(const char* bytes, size_t size, NailTable& nails) {
-    MemoryBytes in{bytes, bytes + size};
-    scanNails(in, nails);
+LayoutRead parseNails(const char* bytes, size_t size, NailTable& nails) {
+    MemoryBytes memory{bytes, bytes + size};
+    Counted<MemoryBytes> in{memory};
+    LayoutRead read;
+    scanNails(in, nails, read);
+    findStop(in, true, read);
     touchNails(nails);
+    read.nails = nailsAfterCull(nails);
+    return read;
 }
 
-bool loadNails(NailTable& nails, const char* path, std::string& error) {
-    InputFile in(path);
+bool loadNails(NailTable& nails, const char* path, std::string& error, LayoutRead* read) {
+    InputFile file(path);
+    Counted<InputFile> in{file};
     // Into a copy: a read that fails midway leaves the table as it was, like a missing file.
-    NailTable read = nails;
-    if (in.ok()) scanNails(in, read);
-    if (!in.ok()) {
-        error = in.error();
+    NailTable table = nails;
+    LayoutRead what;
+    if (file.ok()) scanNails(in, table, what);
+    if (file.ok()) findStop(in, file.regular(), what);
+    if (!file.ok()) {
+        error = file.error();
         return false;
     }
-    nails = read;
+    nails = table;
     touchNails(nails);
+    what.nails = nailsAfterCull(nails);
+    if (read != nullptr) *read = what;
     return true;
+}
+
+std::string readStopText(const LayoutRead& read) {
+    const int c = read.stopByte;
+    std::string byte;
+    if (c > ' ' && c < 127) {
+        byte = std::string("'") + static_cast<char>(c) + "'";
+    } else if (c == ' ') {
+        byte = "a blank";
+    } else if (c == '\t') {
+        byte = "a tab";
+    } else if (c == '\r') {
+        byte = "CR";
+    } else if (c == '\n') {
+        byte = "LF";
+    } else {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "byte 0x%02X", static_cast<unsigned>(c & 0xFF));
+        byte = hex;
+    }
+    return "line " + std::to_string(read.line) + ", column " + std::to_string(read.column) + " (" + byte + ")";
+}
+
+std::string readWarning(const std::string& path, const LayoutRead& read) {
+    std::string s = path + ": reading stopped at " + readStopText(read) + ": " + std::to_string(read.slots) +
+                    (read.slots == 1 ? " record" : " records") + " read whole";
+    if (read.partial >= 0) s += ", slot " + std::to_string(read.partial) + " half-read";
+    return s + ", the rest of the file is not in the board";
 }
 
 bool loadNails(NailTable& nails, const char* path) {
@@ -125,6 +226,13 @@ SaveResult saveNails(const NailTable& nails, const char* path) {
     char bytes[kLayoutMaxBytes];
     size_t size = formatNails(nails, bytes, sizeof bytes);
     WriteResult r = replaceFile(path, std::string_view(bytes, size), "the layout");
+    return {r.ok, r.error};
+}
+
+SaveResult saveNailsAside(const NailTable& nails, const std::string& base, std::string& written) {
+    char bytes[kLayoutMaxBytes];
+    size_t size = formatNails(nails, bytes, sizeof bytes);
+    WriteResult r = writeFreeName(base, std::string_view(bytes, size), "the layout", written);
     return {r.ok, r.error};
 }
 

@@ -1,5 +1,8 @@
-// Writing a whole file by rename, and clearing away what killed writes left.
+// Writing a whole file by rename or under a free name, clearing away what killed writes left, and
+// the journal's file written as it goes.
 #include "core/atomic_file.h"
+
+#include "core/system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -136,6 +139,72 @@ int removeStaleTemporaries(const std::string& dir, const std::string& name, int6
     return removed;
 }
 
+namespace {
+
+// A temporary file beside the target with the bytes written, flushed and closed, still locked
+// through lockFd until it is renamed, linked or removed.
+struct Temporary {
+    std::vector<char> name;
+    int lockFd = -1;
+    void drop() {
+        ::unlink(name.data());
+        release();
+    }
+    void release() {
+        if (lockFd >= 0) ::close(lockFd);
+        lockFd = -1;
+    }
+};
+
+// mode 0: a new file's 0666 less the umask.
+bool writeTemporary(const char* path, const std::string& dir, const std::string& name, std::string_view bytes,
+                    const char* what, mode_t mode, Temporary& t, WriteResult& failed) {
+    removeStaleTemporaries(dir, name);
+    std::string temp = dir + "/." + name + "." + std::string(kRandomPart, 'X') + kTemporarySuffix;
+    t.name.assign(temp.begin(), temp.end());
+    t.name.push_back('\0');
+    const int suffix = static_cast<int>(std::strlen(kTemporarySuffix));
+    int fd = ::mkostemps(t.name.data(), suffix, O_CLOEXEC);
+    if (fd < 0) {
+        failed = {false, failure(path, "cannot create a temporary file beside it", errno)};
+        return false;
+    }
+    // Held until the file is renamed or removed: the mark that a writer still owns it. A second
+    // descriptor keeps the lock while the first is closed, so that close can report its error
+    // before the rename.
+    ::flock(fd, LOCK_EX);
+    t.lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (mode == 0) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    const std::string writing = std::string("cannot write ") + what;
+    int err = 0;
+    if (!writeAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+        err = errno;
+        ::close(fd);
+    } else if (::close(fd) != 0) {
+        err = errno;
+    }
+    if (err == 0) return true;
+    t.drop();
+    failed = {false, failure(path, writing, err)};
+    return false;
+}
+
+// Makes a rename or a link durable; a failure here no longer risks the file's contents.
+void flushDirectory(const std::string& dir) {
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+}  // namespace
+
 WriteResult replaceFile(const char* path, std::string_view bytes, const char* what) {
     const std::string target = resolveLink(path);
     struct stat old {};
@@ -145,52 +214,104 @@ WriteResult replaceFile(const char* path, std::string_view bytes, const char* wh
     std::string dir;
     std::string name;
     splitPath(target, dir, name);
-    removeStaleTemporaries(dir, name);
-
-    std::string temp = dir + "/." + name + "." + std::string(kRandomPart, 'X') + kTemporarySuffix;
-    std::vector<char> tempName(temp.begin(), temp.end());
-    tempName.push_back('\0');
-    const int suffix = static_cast<int>(std::strlen(kTemporarySuffix));
-    int fd = ::mkostemps(tempName.data(), suffix, O_CLOEXEC);
-    if (fd < 0) return {false, failure(path, "cannot create a temporary file beside it", errno)};
-    // Held until the file is renamed or removed: the mark that a writer still owns it. A second
-    // descriptor keeps the lock while the first is closed, so that close can report its error
-    // before the rename.
-    ::flock(fd, LOCK_EX);
-    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    auto fail = [&](const std::string& doing, int err) {
-        ::unlink(tempName.data());
-        if (lockFd >= 0) ::close(lockFd);
-        return WriteResult{false, failure(path, doing, err)};
-    };
-
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
-    mode_t mode = 0;
-    if (exists) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    Temporary t;
+    WriteResult failed{false, {}};
+    if (!writeTemporary(path, dir, name, bytes, what, exists ? old.st_mode & 07777 : 0, t, failed)) return failed;
+    if (::rename(t.name.data(), target.c_str()) != 0) {
+        const int err = errno;
+        t.drop();
+        return {false, failure(path, std::string("cannot replace ") + what, err)};
     }
-    ::fchmod(fd, mode);
-
-    const std::string writing = std::string("cannot write ") + what;
-    if (!writeAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        return fail(writing, err);
-    }
-    if (::close(fd) != 0) return fail(writing, errno);
-    if (::rename(tempName.data(), target.c_str()) != 0) return fail(std::string("cannot replace ") + what, errno);
-    if (lockFd >= 0) ::close(lockFd);
-    // Make the rename itself durable; a failure here no longer risks the file's contents.
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    t.release();
+    flushDirectory(dir);
     return {true, {}};
+}
+
+bool canReplace(const std::string& path, std::string& why) {
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::Directory) {
+        why = "is a directory";
+        return false;
+    }
+    if (kind == PathKind::Other) {
+        if (mayWrite(path)) return true;
+        why = "cannot be written";
+        return false;
+    }
+    const std::string dir = directoryOf(path);
+    if (!mayWriteIn(dir)) {
+        why = "its directory '" + dir + "' cannot be written";
+        return false;
+    }
+    return true;
+}
+
+// The new name is taken by link(), which fails rather than replace what stands there, so that
+// two writers at once never take the same name; where the file system has no links, by
+// creating the file exclusively and writing it in place.
+WriteResult writeFreeName(const std::string& base, std::string_view bytes, const char* what, std::string& written) {
+    std::string dir;
+    std::string name;
+    splitPath(base, dir, name);
+    Temporary t;
+    WriteResult failed{false, {}};
+    if (!writeTemporary(base.c_str(), dir, name, bytes, what, 0, t, failed)) return failed;
+    for (int n = 0;; ++n) {
+        written = n == 0 ? base : base + "." + std::to_string(n);
+        if (::link(t.name.data(), written.c_str()) == 0) break;
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != EOPNOTSUPP) {  // no links on this file system
+            const int err = errno;
+            t.drop();
+            return {false, failure(written.c_str(), std::string("cannot write ") + what, err)};
+        }
+        const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        bool ok = fd >= 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+        int err = errno;
+        if (fd >= 0 && ::close(fd) != 0 && ok) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok && fd >= 0) ::unlink(written.c_str());
+        t.drop();
+        if (!ok) return {false, failure(written.c_str(), std::string("cannot write ") + what, err)};
+        flushDirectory(dir);
+        return {true, {}};
+    }
+    t.drop();
+    flushDirectory(dir);
+    return {true, {}};
+}
+
+StreamFile::~StreamFile() {
+    std::string ignored;
+    close(ignored);
+}
+
+bool StreamFile::open(const std::string& path, std::string& why) {
+    close(why);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return true;
+    why = std::strerror(errno);
+    return false;
+}
+
+bool StreamFile::write(std::string_view bytes, std::string& why) {
+    errno = 0;
+    if (fd_ >= 0 && writeAll(fd_, bytes.data(), bytes.size())) return true;
+    why = fd_ < 0 ? std::strerror(EBADF) : std::strerror(errno != 0 ? errno : EIO);
+    return false;
+}
+
+bool StreamFile::close(std::string& why) {
+    if (fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) == 0) return true;
+    why = std::strerror(errno);
+    return false;
 }
 
 }  // namespace pel

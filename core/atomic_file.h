@@ -1,5 +1,6 @@
-// Replacing a file whole: whoever reads it, and whatever becomes of the writing program or the
-// machine, finds either the old contents or all of the new ones, never a part.
+// Writing files: replacing one whole (whoever reads it, and whatever becomes of the writing
+// program or the machine, finds either the old contents or all of the new ones, never a part),
+// keeping one beside it under a name no file holds yet, and writing a journal as it goes.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,35 @@ struct WriteResult {
 // in place instead. what names the contents in messages ("the layout"). On a failure the old
 // file is as it was and the temporary file is gone.
 WriteResult replaceFile(const char* path, std::string_view bytes, const char* what);
+
+// What replaceFile needs to write path: a writable directory for its temporary file (path not a
+// directory), or for a device or a FIFO, which are written in place, the file itself. false with
+// why ("is a directory", "cannot be written", "its directory 'DIR' cannot be written") otherwise.
+bool canReplace(const std::string& path, std::string& why);
+
+// Writes bytes, as replaceFile does, to base or, when something stands there already, to the
+// first of base.1, base.2, ... that is free: no file is ever replaced. written is the name used.
+WriteResult writeFreeName(const std::string& base, std::string_view bytes, const char* what, std::string& written);
+
+// A file written as it goes, each write() handed to the system at once and whole, so that a
+// kill costs at most the write under way; nothing is whole-or-nothing here. For journals.
+class StreamFile {
+public:
+    StreamFile() = default;
+    ~StreamFile();
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
+
+    // Creates path, or empties it; false with the system's reason in why.
+    bool open(const std::string& path, std::string& why);
+    bool isOpen() const { return fd_ >= 0; }
+    bool write(std::string_view bytes, std::string& why);
+    // Closes the file (also when a write failed); false with why when closing reports an error.
+    bool close(std::string& why);
+
+private:
+    int fd_ = -1;
+};
 
 // The temporary files are named ".NAME.XXXXXX.saving" beside NAME (XXXXXX as mkstemp makes it);
 // a writer holds an exclusive flock on its temporary file from the moment it has one.

@@ -45,6 +45,8 @@ public:
         if (at_ == end_ && chunk().empty()) return -1;
         return static_cast<unsigned char>(buffer_[at_]);
     }
+    // Whether bytes read are still waiting to be taken: peek() needs no read for them.
+    bool buffered() const { return at_ < end_; }
 
 private:
     bool waitForWriter(int waitMs);

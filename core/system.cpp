@@ -7,8 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace pel {
 
@@ -78,5 +83,73 @@ PathKind pathKind(const std::string& path) {
 bool mayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
 bool mayWriteIn(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool newerThan(const std::string& path, const std::string& other) {
+    struct stat a {};
+    struct stat b {};
+    if (::stat(path.c_str(), &a) != 0) return false;
+    if (::stat(other.c_str(), &b) != 0) return true;
+    if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+    return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? std::string(v) : std::string();
+}
+
+std::string executablePath() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return {};
+    return std::string(path, static_cast<size_t>(n));
+}
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) return path;
+    std::string whole = std::string(cwd) + (cwd[1] == '\0' ? "" : "/") + path;
+    std::free(cwd);
+    return whole;
+}
+
+bool makeDirectory(const std::string& path, std::string& why) {
+    // Each missing folder on the way, from the top down.
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && !(errno == EEXIST && pathKind(part) == PathKind::Directory)) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool changeDirectory(const std::string& dir, std::string& why) {
+    if (::chdir(dir.c_str()) == 0) return true;
+    why = std::strerror(errno);
+    return false;
+}
+
+bool makeTemporaryDirectory(const std::string& prefix, std::string& dir, std::string& why) {
+    std::string base = environment("TMPDIR");
+    if (base.empty() || base[0] != '/') base = "/tmp";
+    std::string pattern = base + "/" + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        why = base + ": " + std::strerror(errno);
+        return false;
+    }
+    dir = name.data();
+    return true;
+}
 
 }  // namespace pel

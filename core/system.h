@@ -1,7 +1,7 @@
-// What the program asks of the operating system besides its files: whether a person watches
-// standard error, the signals it handles, a thread's priority, the cores it may run on, and what
-// a path names. The folders
-// above core/ say through these what they want, not how the system does it.
+// What the program asks of the operating system besides reading and writing its files: whether a
+// person watches standard error, the signals it handles, a thread's priority, the cores it may run
+// on, what a path names, the environment, the working directory and the program's own path. The
+// folders above core/ say through these what they want, not how the system does it.
 #pragma once
 
 #include <atomic>
@@ -47,5 +47,26 @@ PathKind pathKind(const std::string& path);
 // Whether this process may write the file at path, and may make files in the directory dir.
 bool mayWrite(const std::string& path);
 bool mayWriteIn(const std::string& dir);
+// The directory part of path: "." for a bare name, "/" for a name at the root.
+std::string directoryOf(const std::string& path);
+// Whether the file at path was last changed after the one at other (nanoseconds counted); a
+// missing path is never newer, and anything is newer than a missing other.
+bool newerThan(const std::string& path, const std::string& other);
+
+// The value of an environment variable, empty when it is unset.
+std::string environment(const char* name);
+// The running program's own file, links resolved; empty when the system does not say.
+std::string executablePath();
+// path taken from the working directory: as given when it is absolute or when the working
+// directory cannot be found.
+std::string absolutePath(const std::string& path);
+// Makes the directory path and the missing ones above it; those that are there already are
+// fine. false with why otherwise.
+bool makeDirectory(const std::string& path, std::string& why);
+// Makes dir the working directory; false with why otherwise.
+bool changeDirectory(const std::string& dir, std::string& why);
+// A new directory of this user's alone under ${TMPDIR:-/tmp}, its name starting with prefix;
+// false with why when none can be made.
+bool makeTemporaryDirectory(const std::string& prefix, std::string& dir, std::string& why);
 
 }  // namespace pel

@@ -77,25 +77,18 @@ ExactRun measureExact(const ExactRequest& req, ExactBase& base, LiveFigures& out
     base.layout = req.table;
     base.valid = true;
 
-    uint64_t count[kPocketCount]{};
-    uint64_t noPocket = 0;
-    for (uint64_t i = 0; i < set.size(); ++i) {
-        const LaunchOutcome& o = base.outcomes[i];
-        const uint64_t w = set.weight(i);
-        for (int p = 0; p < kPocketCount; ++p) count[p] += static_cast<uint64_t>(o.visits[static_cast<size_t>(p)]) * w;
-        if (visitedNone(o.visits.data())) noPocket += w;
-    }
+    const StatsTotals all = totalsOf(set, base.outcomes);
     out.valid = true;
     out.table = req.table;
     out.exact = true;
     out.balls = set.draws;
     for (int p = 0; p < kPocketCount; ++p) {
-        out.count[p] = count[p];
-        out.share[p] = share(count[p], set.draws);
+        out.count[p] = all.visits[p];
+        out.share[p] = share(all.visits[p], set.draws);
         out.diff[p] = exactDifference(d.pockets[p], set.draws);
     }
-    out.noPocket = noPocket;
-    out.noPocketShare = share(noPocket, set.draws);
+    out.noPocket = all.noPocket;
+    out.noPocketShare = share(all.noPocket, set.draws);
     out.noPocketDiff = exactDifference(d.noPocket, set.draws);
     out.paired = incremental;
     return run;

@@ -17,8 +17,8 @@ namespace pel {
 struct ExactBase {
     bool valid = false;
     NailTable layout{};
-    std::vector<LaunchOutcome> outcomes;  // one per launch of the set, in its order
-    std::vector<ReachCells> reach;        // likewise
+    std::vector<LaunchRecord> outcomes;  // one per launch of the set, in its order
+    std::vector<ReachCells> reach;       // likewise
 };
 
 struct ExactRequest {

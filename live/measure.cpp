@@ -44,7 +44,7 @@ bool sameTable(const NailTable& a, const NailTable& b) {
     return true;
 }
 
-bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveFigures& out) {
+bool measureTable(const LiveRequest& req, std::vector<LaunchRecord>& balls, LiveFigures& out) {
     const LaunchSet set = sampledLaunches(req.balls, kLiveSeed);
     FlightsRequest f{};
     f.launches = &set;
@@ -61,8 +61,7 @@ bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveF
     Flights flown = flyLaunches(f);
     if (flown.cancelled) return false;
 
-    visits.resize(req.balls);
-    for (uint64_t i = 0; i < req.balls; ++i) visits[i] = flown.outcomes[i].visits;
+    balls = std::move(flown.outcomes);
     const StatsTotals& t = flown.tally.totals;
     out.valid = true;
     out.table = req.table;
@@ -79,13 +78,13 @@ bool measureTable(const LiveRequest& req, std::vector<BallVisits>& visits, LiveF
     return true;
 }
 
-void pairFigures(const std::vector<BallVisits>& before, const std::vector<BallVisits>& after, LiveFigures& out) {
+void pairFigures(const std::vector<LaunchRecord>& before, const std::vector<LaunchRecord>& after, LiveFigures& out) {
     if (before.size() != after.size() || after.empty()) {
         out.paired = false;
         return;
     }
     PocketDifferences d{};
-    for (size_t i = 0; i < after.size(); ++i) addPairedVisits(d, before[i].data(), after[i].data());
+    for (size_t i = 0; i < after.size(); ++i) addPairedVisits(d, before[i].visits.data(), after[i].visits.data());
     for (int p = 0; p < kPocketCount; ++p) out.diff[p] = pairedDifference(d.pockets[p], after.size());
     out.noPocketDiff = pairedDifference(d.noPocket, after.size());
     out.paired = true;

@@ -1,17 +1,15 @@
-// One live measurement: the balls of a stats run over one table, with each ball's visits kept
+// One live measurement: the balls of a stats run over one table, with each ball's record kept
 // so that the next measurement can be paired with this one ball by ball.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "analysis/launch.h"
 #include "live/figures.h"
 
 namespace pel {
-
-using BallVisits = std::array<int32_t, kPocketCount>;
 
 struct LiveRequest {
     NailTable table;
@@ -24,12 +22,12 @@ struct LiveRequest {
 };
 
 // Flies the request's balls (seed kLiveSeed, ball i the stats run's ball i) and keeps each
-// ball's visits in visits (resized to the ball count). false when the run was cancelled; then
-// visits and out are incomplete and must not be used.
-bool measureTable(const LiveRequest& request, std::vector<BallVisits>& visits, LiveFigures& out);
+// ball's record in balls (one per ball). false when the run was cancelled; then balls and out
+// are incomplete and must not be used.
+bool measureTable(const LiveRequest& request, std::vector<LaunchRecord>& balls, LiveFigures& out);
 
 // out's changes against the previous measurement of the same balls (before[i] and after[i] are
 // ball i under the old table and under out's).
-void pairFigures(const std::vector<BallVisits>& before, const std::vector<BallVisits>& after, LiveFigures& out);
+void pairFigures(const std::vector<LaunchRecord>& before, const std::vector<LaunchRecord>& after, LiveFigures& out);
 
 }  // namespace pel

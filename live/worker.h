@@ -83,7 +83,7 @@ private:
     // the last sampled one; the complete set once built, the last layout measured exactly, launch
     // by launch; the heat of the last sampled figures, which the exact ones show too.
     LiveFigures last_;
-    std::vector<BallVisits> lastVisits_, visits_;
+    std::vector<LaunchRecord> lastVisits_, visits_;
     LaunchSet complete_{};
     ExactBase base_;
     LiveFigures exactLast_;

@@ -18,9 +18,29 @@ constexpr uint32_t kLabelColour = 0xFFFFFF;  // white, as the plain label
 // starts below the shooter and below the typed entry's echo (rows 15 to 30), so it never hides
 // behind one nor covers the other.
 constexpr int kGapLineTop = 32;
+// The notice starts below the gap's line and keeps to the rows above the nails of most boards.
+constexpr int kNoticeTop = 52;
+constexpr int kNoticeLineHeight = 18;
+
+// Line by line through a fixed buffer: no allocation in the frame.
+void drawNotice(const char* notice, Canvas& canvas) {
+    int y = kNoticeTop;
+    for (const char* at = notice; *at != '\0'; y += kNoticeLineHeight) {
+        const char* end = std::strchr(at, '\n');
+        const size_t n = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
+        char line[128];
+        const size_t kept = n < sizeof line - 1 ? n : sizeof line - 1;
+        std::memcpy(line, at, kept);
+        line[kept] = '\0';
+        canvas.drawText(0, y, line, kNoticeColour);
+        at += n;
+        if (*at == '\n') ++at;
+    }
+}
 }  // namespace
 
 void drawEditMarks(const EditMarks& marks, Canvas& canvas) {
+    if (marks.notice != nullptr) drawNotice(marks.notice, canvas);
     if (marks.mirror) canvas.drawLine(kMirrorAxis, 0, kMirrorAxis, kBoardHeight - 1, kMirrorLineColour, 1);
     if (!marks.ghost) return;
     canvas.drawCircle(marks.ghostX, marks.ghostY, kGhostRadius, kGhostColour, false, 1);

@@ -14,6 +14,7 @@ namespace pel {
 inline constexpr uint32_t kMirrorLineColour = 0x3C8CFF;
 inline constexpr uint32_t kGhostColour = 0xFFE040;
 inline constexpr int kGhostRadius = 5;
+inline constexpr uint32_t kNoticeColour = 0xFFC040;
 
 // The editing marks of one frame, as the editing state gives them.
 struct EditMarks {
@@ -21,10 +22,11 @@ struct EditMarks {
     bool ghost;   // a carried nail would land at (ghostX, ghostY)
     int32_t ghostX;
     int32_t ghostY;
-    bool ghostImage;  // and its image at (640 - ghostX, ghostY)
+    bool ghostImage;               // and its image at (640 - ghostX, ghostY)
+    const char* notice = nullptr;  // lines ended by line ends, shown under the labels; nullptr: none
 };
 
-// The mirror line and the ghosts, with blending off.
+// The mirror line, the ghosts and the notice, with blending off.
 void drawEditMarks(const EditMarks& marks, Canvas& canvas);
 
 // The label of the nail under the pointer: its coordinates at the top left, as the plain label,

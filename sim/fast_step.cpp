@@ -372,13 +372,14 @@ bool sameMotion(const Ball& a, const Ball& b) {
 
 void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, PocketTable& pockets, StepContext& ctx) {
     StepTables tables = stepTablesFor(ctx.tables, nails, walls);
-    const Heat heat{ctx.heat, ctx.heatWeight == 0 ? 1 : ctx.heatWeight, ctx.centres};
+    const StepObserver& o = ctx.observer;
+    const Heat heat{o.heat, o.heatWeight == 0 ? 1 : o.heatWeight, o.centres};
     const bool recording = heat.counts != nullptr || heat.centres != nullptr;
     SpanCarry& c = ctx.carry;
     Span& span = c.span;
     bool placesKept = samePlaces(c.places, pockets);
     if (!placesKept) c.places = placesOf(pockets);
-    const World w{*tables.grid, *tables.walls, walls, pockets, c.places, ctx.bounces, ctx.watch, ctx.centres};
+    const World w{*tables.grid, *tables.walls, walls, pockets, c.places, o.bounces, o.watch, o.centres};
     bool planned = placesKept && c.valid && c.generation == tables.generation && sameMotion(ball, c.end);
     // Settling has reopened the pockets entered in the last frame.
     if (planned && span.reopen) watchPockets(span, motionOf(ball), w);
@@ -388,10 +389,10 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
             if (!inFastRange(ball)) {
                 // The plain path: every slot in every substep. Its tested centres are not
                 // looked at, so every watched place counts as near, and every place as in the box.
-                if (ctx.watch != nullptr) ctx.watch->near |= ~uint32_t{0};
-                if (ctx.centres != nullptr) *ctx.centres = CentreBox{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL};
+                if (o.watch != nullptr) o.watch->near |= ~uint32_t{0};
+                if (o.centres != nullptr) *o.centres = CentreBox{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL};
                 for (; done < kSubsteps; ++done) {
-                    moveBall(ball, nails, walls, ctx.bounces);
+                    moveBall(ball, nails, walls, o.bounces);
                     detectPockets(pockets, ball);
                     record(heat, ball.x, ball.y);
                 }

@@ -106,11 +106,10 @@ struct SpanCarry {
     Span span;
 };
 
-// Zero-initialise it (StepContext{}) before the first step; it needs nothing else. Large (about
-// 100 KB): keep it in static storage or on the heap, beside the game it steps.
-struct StepContext {
-    TableCache tables;
-    SpanCarry carry;
+// What a caller watches of the flights a context steps: a struct of sinks, each one set turns its
+// watching on. The step looks at them once per frame and per span, never through a call per
+// substep, and watching changes nothing of the flight.
+struct StepObserver {
     // When set, every nail bounce is noted here.
     BounceLog* bounces;
     // When set, heatWeight (1 when it is 0) is added to heat[y * 640 + x] for the pixel under the
@@ -123,6 +122,14 @@ struct StepContext {
     WatchList* watch;
     // When set, every centre tested against the nails is added to it (CentreBox).
     CentreBox* centres;
+};
+
+// Zero-initialise it (StepContext{}) before the first step; it needs nothing else. Large (about
+// 100 KB): keep it in static storage or on the heap, beside the game it steps.
+struct StepContext {
+    TableCache tables;
+    SpanCarry carry;
+    StepObserver observer;
 };
 
 // One frame of flight: 100 substeps. It finds the nails in reach through a grid of the table and

@@ -7,6 +7,7 @@
 #include "board/layout_file.h"
 #include "tools/commands.h"
 #include "tools/report/check_report.h"
+#include "tools/report/layout_read.h"
 
 namespace pel {
 
@@ -32,7 +33,8 @@ int check(const Options& o) {
     if (set.complete) req.launches = &set;
     // As read: the culling would hide the slots that check is meant to find.
     std::string why;
-    if (!loadSharedNails(o.layout, req.raw, why)) return usageError("--layout: cannot read '" + o.layout + "': " + why);
+    if (!loadSharedNails(o.layout, req.raw, why, &req.read))
+        return usageError("--layout: cannot read '" + o.layout + "': " + why);
     req.balls = o.balls;
     req.threads = o.threads;
     req.frameCap = o.frames;
@@ -40,7 +42,14 @@ int check(const Options& o) {
     Progress progress = terminalProgress(set.size(), set.complete ? "launches" : "balls");
     CheckReport report = runCheck(req, progress.show);
     endProgress(progress);
-    std::string text = o.json ? jsonReport(checkJson(o.layout, report)) : checkText(o.layout, report);
+    std::string text;
+    if (o.json) {
+        nlohmann::ordered_json j = checkJson(o.layout, report);
+        j["layout_read"] = layoutReadJson(req.read);
+        text = jsonReport(std::move(j));
+    } else {
+        text = withReadLines(checkText(o.layout, report), layoutReadText(req.read), 1);
+    }
     if (!printReport(text)) return 1;
     return report.findings.empty() ? 0 : 1;
 }

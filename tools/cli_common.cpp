@@ -14,6 +14,7 @@
 #include "analysis/blocks.h"
 #include "analysis/ranks.h"
 #include "board/layout_file.h"
+#include "core/atomic_file.h"
 #include "core/system.h"
 #include "tools/commands.h"
 
@@ -45,25 +46,39 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-bool loadSharedNails(const std::string& path, NailTable& table, std::string& why) {
+bool loadSharedNails(const std::string& path, NailTable& table, std::string& why, LayoutRead* read) {
     table = NailTable{};
-    if (ranks().count() == 1) return loadNails(table, path.c_str(), why);
-    bool ok = ownsOutputs() && loadNails(table, path.c_str(), why);
+    LayoutRead what;
+    if (ranks().count() == 1) {
+        const bool ok = loadNails(table, path.c_str(), why, &what);
+        if (read != nullptr) *read = what;
+        return ok;
+    }
+    bool ok = ownsOutputs() && loadNails(table, path.c_str(), why, &what);
     if (!shareVerdict(ok, why)) return false;
     std::string slots;
-    if (ownsOutputs()) putPlain(slots, table.slot, kNailSlots);
+    if (ownsOutputs()) {
+        putPlain(slots, table.slot, kNailSlots);
+        putPlain(slots, what);
+    }
     ranks().broadcast(slots);
     if (!ownsOutputs()) {
         PlainReader in{slots};
         in.take(table.slot, kNailSlots);
+        in.take(what);
         touchNails(table);
     }
+    if (read != nullptr) *read = what;
     return true;
 }
 
-bool readLayoutOption(const std::string& path, NailTable& layout, const char* flag) {
+void warnIncompleteRead(const std::string& path, const LayoutRead& read) {
+    if (!read.complete && ownsOutputs()) std::fprintf(stderr, "pelmora-sim: %s\n", readWarning(path, read).c_str());
+}
+
+bool readLayoutOption(const std::string& path, NailTable& layout, const char* flag, LayoutRead* read) {
     std::string why;
-    if (!loadSharedNails(path, layout, why)) {
+    if (!loadSharedNails(path, layout, why, read)) {
         usageError(std::string(flag) + ": cannot read '" + path + "': " + why);
         return false;
     }
@@ -79,33 +94,9 @@ bool readSeedOption(const std::string& text, uint64_t& seed) {
     return false;
 }
 
-namespace {
-
-bool outWritableHere(const std::string& path, std::string& why) {
-    const PathKind kind = pathKind(path);
-    if (kind == PathKind::Directory) {
-        why = "is a directory";
-        return false;
-    }
-    if (kind == PathKind::Other) {
-        if (mayWrite(path)) return true;
-        why = "cannot be written";
-        return false;
-    }
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (!mayWriteIn(dir)) {
-        why = "its directory '" + dir + "' cannot be written";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool outWritable(const std::string& path, std::string& why) {
-    if (ranks().count() == 1) return outWritableHere(path, why);
-    return shareVerdict(ownsOutputs() && outWritableHere(path, why), why);
+    if (ranks().count() == 1) return canReplace(path, why);
+    return shareVerdict(ownsOutputs() && canReplace(path, why), why);
 }
 
 int unwritable(const char* flag, const std::string& path, const std::string& why) {

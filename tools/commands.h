@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "analysis/launch_set.h"
+#include "board/layout_file.h"
 #include "board/nails.h"
 
 namespace pel {
@@ -27,8 +28,9 @@ bool ownsOutputs();
 // them rank 0's exit status at the end).
 bool aloneOnRankZero();
 // A layout file read by the game's own reader on rank 0 and handed to every rank, as read (not
-// culled). false with why (the same on every rank) when rank 0 could not read it.
-bool loadSharedNails(const std::string& path, NailTable& table, std::string& why);
+// culled), with what the reading took in. false with why (the same on every rank) when rank 0
+// could not read it.
+bool loadSharedNails(const std::string& path, NailTable& table, std::string& why, LayoutRead* read = nullptr);
 
 void addTraceCommand(CLI::App& app, Command& run);
 void addReplayCommand(CLI::App& app, Command& run);
@@ -37,9 +39,15 @@ void addSensitivityCommand(CLI::App& app, Command& run);
 void addCheckCommand(CLI::App& app, Command& run);
 void addTuneCommand(CLI::App& app, Command& run);
 
-// Reads a --layout file through the game's own reader, culled as the first frame culls it.
-// false (with a message on stderr naming the flag and the file) when it cannot be read.
-bool readLayoutOption(const std::string& path, NailTable& layout, const char* flag = "--layout");
+// Reads a --layout file through the game's own reader, culled as the first frame culls it, and
+// what the reading took in. false (with a message on stderr naming the flag and the file) when it
+// cannot be read.
+bool readLayoutOption(const std::string& path, NailTable& layout, const char* flag = "--layout",
+                      LayoutRead* read = nullptr);
+
+// For trace and replay, whose stdout is a contract: a reading that stopped before the end, said
+// on stderr (a complete one is not mentioned).
+void warnIncompleteRead(const std::string& path, const LayoutRead& read);
 
 // The whole text as a decimal number that fits 64 bits: no sign, nothing after it. false (with
 // a message naming --seed) otherwise.

@@ -16,7 +16,7 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
     ScriptPlayer player(script, rng);
     auto step = std::make_unique<StepContext>();
     GameArt art;
-    startGame(game, art, kit, player.layout());
+    startGame(game, art, kit, player.layout(), kLayoutFile, &out.layoutRead);
 
     FrameDriver driver;
     driver.input = &player;

@@ -16,7 +16,8 @@ struct ReplayOutcome {
     int frames;       // frames begun; a frame whose pump reports the close does not count
     std::string end;  // "escape", "close" or "script"
     bool saved;
-    std::string saveError;  // set when Escape's save failed, or a close's write of the unsaved edits
+    std::string saveError;    // set when Escape's save failed, or a close's write of the unsaved edits
+    LayoutRead layoutRead{};  // of the layout file, when the script gave no layout of its own
 };
 
 // Runs the directives on game through kit, in the current working directory, with the

@@ -5,6 +5,7 @@
 #include "analysis/sensitivity.h"
 #include "tools/commands.h"
 #include "tools/picture/sensitivity_map.h"
+#include "tools/report/layout_read.h"
 #include "tools/report/sensitivity_report.h"
 
 namespace pel {
@@ -28,7 +29,8 @@ int sensitivity(const Options& o) {
     const LaunchSet* chosen = readLaunchOptions(o.set, o.balls, o.seed, storage);
     if (chosen == nullptr) return 2;
     const LaunchSet& set = *chosen;
-    if (!readLayoutOption(o.layout, req.layout)) return 2;
+    LayoutRead read;
+    if (!readLayoutOption(o.layout, req.layout, "--layout", &read)) return 2;
     req.balls = set.balls;
     req.seed = set.seed;
     req.launches = &set;
@@ -54,7 +56,14 @@ int sensitivity(const Options& o) {
     std::string error;
     if (!o.png.empty() && ownsOutputs())
         status = pictureStatus(writeSensitivityPicture(run, o.png, error), "--png", error);
-    std::string report = o.json ? jsonReport(sensitivityJson(o.layout, set, run)) : sensitivityText(o.layout, set, run);
+    std::string report;
+    if (o.json) {
+        nlohmann::ordered_json j = sensitivityJson(o.layout, set, run);
+        j["layout_read"] = layoutReadJson(read);
+        report = jsonReport(std::move(j));
+    } else {
+        report = withReadLines(sensitivityText(o.layout, set, run), layoutReadText(read), 1);
+    }
     return printReport(report) ? status : 1;
 }
 

@@ -14,6 +14,7 @@
 #include "tools/picture/phase_chart.h"
 #include "tools/report/compare_report.h"
 #include "tools/report/launches_csv.h"
+#include "tools/report/layout_read.h"
 #include "tools/report/numfmt.h"
 #include "tools/report/phase_report.h"
 #include "tools/report/stats_report.h"
@@ -47,10 +48,11 @@ int writeLaunches(const std::string& path, const std::string& csv) {
     return 1;
 }
 
-int compareStats(const Options& o, const LaunchSet& set, const NailTable& a) {
+int compareStats(const Options& o, const LaunchSet& set, const NailTable& a, const LayoutRead& readA) {
     CompareRequest req{};
     req.a = a;
-    if (!readLayoutOption(o.compare, req.b, "--compare")) return 2;
+    LayoutRead readB;
+    if (!readLayoutOption(o.compare, req.b, "--compare", &readB)) return 2;
     req.threads = o.threads;
     req.heatmap = !o.heatmap.empty();
     req.launches = &set;
@@ -79,8 +81,16 @@ int compareStats(const Options& o, const LaunchSet& set, const NailTable& a) {
         if (ownsOutputs())
             status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomesA, &run.outcomesB, &index));
     }
-    std::string report =
-        o.json ? jsonReport(compareJson(o.layout, o.compare, set, run)) : compareText(o.layout, o.compare, set, run);
+    std::string report;
+    if (o.json) {
+        nlohmann::ordered_json j = compareJson(o.layout, o.compare, set, run);
+        j["layout_read"] = layoutReadJson(readA);
+        j["layout_b_read"] = layoutReadJson(readB);
+        report = jsonReport(std::move(j));
+    } else {
+        report = withReadLines(compareText(o.layout, o.compare, set, run),
+                               layoutReadText(readA, "read A") + layoutReadText(readB, "read B"), 2);
+    }
     return printReport(report) ? status : 1;
 }
 
@@ -96,8 +106,9 @@ int stats(const Options& o) {
     std::string why;
     if (!o.launches.empty() && !outWritable(o.launches, why)) return unwritable("--launches", o.launches, why);
     StatsRequest req{};
-    if (!readLayoutOption(o.layout, req.layout)) return 2;
-    if (!o.compare.empty()) return compareStats(o, set, req.layout);
+    LayoutRead read;
+    if (!readLayoutOption(o.layout, req.layout, "--layout", &read)) return 2;
+    if (!o.compare.empty()) return compareStats(o, set, req.layout, read);
     req.threads = o.threads;
     req.heatmap = !o.heatmap.empty();
     req.phaseBins = o.byPhase;
@@ -124,9 +135,10 @@ int stats(const Options& o) {
     if (o.json) {
         nlohmann::ordered_json j = statsJson(o.layout, set, run);
         if (o.byPhase > 0) j["by_phase"] = phaseJson(run);
+        j["layout_read"] = layoutReadJson(read);
         report = jsonReport(std::move(j));
     } else {
-        report = statsText(o.layout, set, run);
+        report = withReadLines(statsText(o.layout, set, run), layoutReadText(read), 1);
         if (o.byPhase > 0) report += "\n" + phaseText(run);
     }
     return printReport(report) ? status : 1;

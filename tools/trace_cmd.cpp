@@ -53,7 +53,9 @@ void addTraceCommand(CLI::App& app, Command& run) {
             if (!parseBall(o->ball, start))
                 return usageError("--ball: expected four finite numbers X,Y,VX,VY, got '" + o->ball + "'");
             static NailTable layout;
-            if (!readLayoutOption(o->layout, layout)) return 2;
+            LayoutRead read;
+            if (!readLayoutOption(o->layout, layout, "--layout", &read)) return 2;
+            warnIncompleteRead(o->layout, read);
             runTrace(layout, start, o->frames, stdout);
             return printReport("") ? 0 : 1;  // the lines went out as they came: only the check is left
         };

@@ -1,6 +1,6 @@
 // The tune sub-command: options and the target, the check that --out can be written before any
-// flight, Ctrl+C that ends the search with the best layout so far, the layout written the way
-// the game saves, the proof, the picture and the report.
+// flight, Ctrl+C that ends the search with the best layout so far, the proof, the layout written
+// the way the game saves, the picture and the report.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "core/system.h"
 #include "tools/commands.h"
 #include "tools/picture/tune_picture.h"
+#include "tools/report/layout_read.h"
 #include "tools/report/tune_report.h"
 
 namespace pel {
@@ -92,7 +93,9 @@ int tune(const Options& o) {
     if (o.radius < 1) return usageError("--radius: must be at least 1, got " + std::to_string(o.radius));
     if (!readSeedOption(o.seed, req.seed)) return 2;
     NailTable raw{};
-    if (!loadSharedNails(o.layout, raw, why)) return usageError("--layout: cannot read '" + o.layout + "': " + why);
+    LayoutRead read;
+    if (!loadSharedNails(o.layout, raw, why, &read))
+        return usageError("--layout: cannot read '" + o.layout + "': " + why);
     req.layout = raw;
     cullNails(req.layout);
     if (!outWritable(o.out, why)) return unwritable("--out", o.out, why);
@@ -129,20 +132,30 @@ int tune(const Options& o) {
     // B is A as read with the moved nails' places changed: every slot, free or odd, as it was.
     NailTable b = raw;
     for (const NailMove& m : r.search.moves) setNail(b, m.slot, Nail{b.slot[m.slot].active, m.toX, m.toY});
+    const LaunchSet check = o.checkBalls > 0 ? sampledLaunches(o.checkBalls, checkSeed(req.seed)) : LaunchSet{};
+    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : *req.exact, o.threads);
+    // Written once the proof is done: a second Ctrl+C, which ends the program at once during
+    // the proof, then leaves --out as it was, and the save's rename puts the whole file there or
+    // nothing.
     SaveResult saved = ownsOutputs() ? saveNails(b, o.out.c_str()) : SaveResult{true, {}};
     if (!saved.ok) {
         std::fprintf(stderr, "pelmora-sim: --out: %s\n", saved.error.c_str());
         return 1;
     }
-    const LaunchSet check = o.checkBalls > 0 ? sampledLaunches(o.checkBalls, checkSeed(req.seed)) : LaunchSet{};
-    r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : *req.exact, o.threads);
 
     int status = 0;
     if (!o.png.empty() && ownsOutputs()) {
         std::string error;
         status = pictureStatus(writeTunePicture(req.layout, r, o.png, error), "--png", error);
     }
-    std::string report = o.json ? jsonReport(tuneJson(r)) : tuneText(r);
+    std::string report;
+    if (o.json) {
+        nlohmann::ordered_json j = tuneJson(r);
+        j["layout_read"] = layoutReadJson(read);
+        report = jsonReport(std::move(j));
+    } else {
+        report = withReadLines(tuneText(r), layoutReadText(read), 1);
+    }
     return printReport(report) ? status : 1;
 }
 

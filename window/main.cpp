@@ -4,23 +4,24 @@
 // shown in place of a session.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "analysis/launch_set.h"
 #include "app/game.h"
 #include "app/journal.h"
+#include "app/layout_guard.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "app/script_player.h"
 #include "app/user_folder.h"
+#include "core/atomic_file.h"
 #include "core/input_file.h"
 #include "core/random.h"
 #include "core/scripted_random.h"
+#include "core/system.h"
 #include "live/frame_times.h"
 #include "live/view.h"
 #include "live/worker.h"
@@ -29,50 +30,61 @@
 namespace {
 
 // The live figures on stdout as JSON lines, for scripts and tests, when the environment asks.
-std::FILE* liveReport() {
-    const char* v = std::getenv("PELMORA_LIVE_REPORT");
-    return v != nullptr && *v != '\0' ? stdout : nullptr;
-}
+std::FILE* liveReport() { return pel::environment("PELMORA_LIVE_REPORT").empty() ? nullptr : stdout; }
 
 // The part of the sweep that the exact live figures cover, when the environment narrows it
 // (PELMORA_LIVE_PHASES=A..B, as pelmora-sim's --phases: quick exact figures for tests); all of
 // it otherwise, or when the value is no such range.
 void livePhases(pel::LiveSettings& settings) {
-    const char* v = std::getenv("PELMORA_LIVE_PHASES");
+    const std::string v = pel::environment("PELMORA_LIVE_PHASES");
     int first = 0;
     int last = 0;
     char end = 0;
-    if (v == nullptr || std::sscanf(v, "%d..%d%c", &first, &last, &end) != 2) return;
+    if (std::sscanf(v.c_str(), "%d..%d%c", &first, &last, &end) != 2) return;
     if (first < pel::firstLaunchPhase() || last > pel::lastLaunchPhase() || first > last) return;
     settings.firstPhase = first;
     settings.lastPhase = last;
 }
 
 // The intervals between frames, summed up on stderr at the end, when the environment asks.
-bool timingFrames() {
-    const char* v = std::getenv("PELMORA_FRAME_TIMES");
-    return v != nullptr && *v != '\0';
-}
+bool timingFrames() { return !pel::environment("PELMORA_FRAME_TIMES").empty(); }
 
 // Where the last frame drawn goes as a PNG at the end, when the environment asks (the tests
 // compare it with pelmora-sim's picture of the recording): absolute, like every path the user
 // gives, from where the program was started.
-std::string lastFramePath() {
-    const char* v = std::getenv("PELMORA_LAST_FRAME");
-    if (v == nullptr || *v == '\0') return {};
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::absolute(v, ec);
-    return ec ? std::string(v) : p.string();
-}
+std::string lastFramePath() { return pel::absolutePath(pel::environment("PELMORA_LAST_FRAME")); }
 
 // The layout file the game reads and saves: nailData.dat where it plays, or the --layout FILE,
 // taken from where the program was started.
 std::string layoutPath(const std::string& given) {
-    if (given.empty()) return pel::kLayoutFile;
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::absolute(given, ec);
-    return ec ? given : p.string();
+    return given.empty() ? std::string(pel::kLayoutFile) : pel::absolutePath(given);
 }
+
+// Where a failed save's board goes when it cannot go beside the layout file.
+std::string rescueFolder() {
+    std::filesystem::path folder;
+    std::string why;
+    return pel::userFolderPath(folder, why) ? folder.string() : std::string();
+}
+
+// A layout file that a save could not write: with --edit the session is refused before any
+// window opens, as work that would be lost at the first save; without it the program says so
+// and plays (a board installed read-only can still be played). false when refused.
+bool layoutWritable(const std::string& path, const std::string& given, bool editing) {
+    std::string why;
+    if (pel::canReplace(path, why)) return true;
+    const std::string what = (given.empty() ? "'" + std::string(pel::kLayoutFile) : "--layout: '" + given) + "' " + why;
+    if (editing) {
+        std::fprintf(stderr, "pelmora: %s: no edit could be saved, so --edit does not start\n", what.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "pelmora: %s: the board is played, but a save will fail\n", what.c_str());
+    return true;
+}
+
+// Characters of a line of the start-up notice on the board: the width of the board in the
+// default font, about.
+constexpr size_t kNoticeWidth = 78;
 
 // The same limit as pelmora-sim's replay: over an hour of play.
 constexpr size_t kMaxRecordingBytes = size_t{4} << 20;
@@ -115,14 +127,6 @@ int main(int argc, char** argv) {
     // Every file the user names is taken from where the program was started, before --user-dir
     // moves the working directory.
     std::string why;
-    pel::SessionRecorder recorder;
-    if (!options.record.empty()) {
-        if (!recorder.open(options.record, pel::versionName(), why)) {
-            std::fprintf(stderr, "pelmora: --record: %s\n", why.c_str());
-            return 1;
-        }
-        recorder.seed(seed);
-    }
     const bool playing = !options.play.empty();
     std::vector<pel::Directive> recording;
     if (playing && !readRecording(options.play, recording, why)) {
@@ -131,9 +135,21 @@ int main(int argc, char** argv) {
     }
     const std::string lastFrame = lastFramePath();
     const std::string layoutFile = layoutPath(options.layout);
+    const std::string shown = options.layout.empty() ? std::string(pel::kLayoutFile) : options.layout;
+    const std::string recordFile = pel::absolutePath(options.record);
     if (options.userFolder && !pel::enterUserFolder(why)) {
         std::fprintf(stderr, "pelmora: %s\n", why.c_str());
         return 1;
+    }
+    // A playback saves nothing; a session that would lose its edits does not start.
+    if (!playing && !layoutWritable(layoutFile, options.layout, options.edit)) return 1;
+    pel::SessionRecorder recorder;
+    if (!options.record.empty()) {
+        if (!recorder.open(recordFile, pel::versionName(), why)) {
+            std::fprintf(stderr, "pelmora: --record: %s\n", why.c_str());
+            return 1;
+        }
+        recorder.seed(seed);
     }
     // The game state lives for the whole run, like the fixed tables it is made of, and so does
     // the ball step's context beside it.
@@ -153,7 +169,12 @@ int main(int argc, char** argv) {
                      options.scale, kit.scale());
     }
     if (!lastFrame.empty()) kit.keepFrames();
-    const bool started = pel::startGame(game, art, kit, playing ? player.layout() : nullptr, layoutFile.c_str());
+    pel::LayoutRead read;
+    const bool started = pel::startGame(game, art, kit, playing ? player.layout() : nullptr, layoutFile.c_str(),
+                                        playing ? nullptr : &read);
+    std::vector<std::string> notes;
+    if (!playing) notes = pel::startNotes(layoutFile, shown, read);
+    for (const std::string& note : notes) std::fprintf(stderr, "pelmora: %s\n", note.c_str());
     if (!options.record.empty()) {
         if (options.edit) recorder.editing();
         recorder.layout(game.nails);
@@ -164,9 +185,12 @@ int main(int argc, char** argv) {
     }
     pel::FrameDriver driver;
     driver.layoutFile = layoutFile.c_str();
+    pel::SaveGuard guard = pel::guardFor(layoutFile, read, rescueFolder());
     if (playing) {
         driver.input = &player;
         driver.saves = false;
+    } else {
+        driver.guard = &guard;
     }
     if (!options.record.empty()) driver.journal = &recorder;
     // With --edit (or a recording made with it) the editing step joins the frame; a recording
@@ -174,6 +198,7 @@ int main(int argc, char** argv) {
     static pel::EditSession editing;
     if (playing ? player.edits() : options.edit) {
         pel::startEditing(editing, game.nails);
+        editing.notice = pel::screenLines(notes, kNoticeWidth);
         driver.edit = &editing;
     }
     // Without --live there is no worker and no addition: the frame is the game's alone.
@@ -208,6 +233,8 @@ int main(int argc, char** argv) {
             break;
         }
         if (timing) noteFrame(times);
+        for (const std::string& said : guard.said) std::fprintf(stderr, "pelmora: %s\n", said.c_str());
+        guard.said.clear();
         if (r.end == pel::FrameEnd::Running && !r.error.empty()) std::fprintf(stderr, "pelmora: %s\n", r.error.c_str());
         if (r.end != pel::FrameEnd::Running || (playing && userEscapes(kit))) break;
     }

@@ -36,7 +36,7 @@ bool sameStuck(const std::vector<StuckBall>& a, const std::vector<StuckBall>& b)
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
 }
 
-bool sameOutcomes(const std::vector<LaunchOutcome>& a, const std::vector<LaunchOutcome>& b) {
+bool sameOutcomes(const std::vector<LaunchRecord>& a, const std::vector<LaunchRecord>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].visits != b[i].visits || a[i].frames != b[i].frames || a[i].stuck != b[i].stuck) return false;

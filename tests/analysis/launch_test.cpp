@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "analysis/flights.h"
 #include "analysis/launch.h"
 #include "analysis/phases.h"
 #include "board/layout_file.h"
@@ -61,26 +63,26 @@ TEST(PlayerLaunch, PutsTheBallInFlightAtTheStoppedShooter) {
 TEST(FlyBall, RecordsItsOwnFlightOnlyAndFliesTheSame) {
     const NailTable layout = examples::layout("layouts/classic.dat");
     Flyer plain;
-    const BallOutcome bare = flyBall(plain, layout, 3, 11);
+    const LaunchRecord bare = flyBall(plain, layout, 3, 11);
 
     std::vector<uint64_t> heat(static_cast<size_t>(kBoardWidth) * kBoardHeight, 0);
     auto log = std::make_unique<BounceLog>();
     log->count = 7;  // whatever it held is emptied first
     Flyer recording;
-    recording.heat = heat.data();
-    recording.bounces = log.get();
-    const BallOutcome seen = flyBall(recording, layout, 3, 11);
-    EXPECT_TRUE(std::equal(std::begin(seen.visits), std::end(seen.visits), std::begin(bare.visits)));
-    EXPECT_EQ(seen.frames, bare.frames);
-    EXPECT_EQ(seen.endX, bare.endX);
-    EXPECT_EQ(seen.endY, bare.endY);
+    recording.step->observer.heat = heat.data();
+    recording.step->observer.bounces = log.get();
+    const LaunchRecord seen = flyBall(recording, layout, 3, 11);
+    EXPECT_EQ(seen.visits, bare.visits);
+    EXPECT_EQ(uint32_t{seen.frames}, uint32_t{bare.frames});
+    EXPECT_EQ(recording.game->ball.x, plain.game->ball.x);
+    EXPECT_EQ(recording.game->ball.y, plain.game->ball.y);
     uint64_t substeps = std::accumulate(heat.begin(), heat.end(), uint64_t{0});
     EXPECT_GT(substeps, 0u);
     EXPECT_LE(substeps, static_cast<uint64_t>(seen.frames) * kSubsteps);
     ASSERT_GT(log->count, 0);  // a ball does not cross the classic field without a bounce
     EXPECT_LE(log->count, kNailSlots);
 
-    // Off again after the flight: another flight on this thread adds to neither.
+    // The observer is the flyer's own: another flyer's flight adds to neither.
     const std::vector<uint64_t> before = heat;
     const int bounces = log->count;
     flyBall(plain, layout, 3, 12);
@@ -96,6 +98,50 @@ TEST(PhaseBin, EqualBinsOfTheSweepEndsIncluded) {
     EXPECT_EQ(phaseBin(395.0, 4), 3);  // the right end is in the last bin
     EXPECT_EQ(phaseBin(244.0, 4), 0);
     EXPECT_EQ(phaseBin(320.0, 1), 0);
+}
+
+// Parts of a request that would act on each other unseen are refused before any flight.
+TEST(FlightsRequest, CombinationsThatCannotWorkAreRefused) {
+    const LaunchSet set = sampledLaunches(4, 1);
+    const NailTable layout = examples::layout("layouts/classic.dat");
+    const LayoutChange change{};
+    const std::vector<uint64_t> only{0, 2};
+    const std::vector<uint64_t> backwards{2, 0};
+    const std::vector<const FlightState*> from(1, nullptr);
+    struct Case {
+        const char* name;
+        void (*spoil)(FlightsRequest&, const LayoutChange&, const std::vector<uint64_t>&, const std::vector<uint64_t>&,
+                      const std::vector<const FlightState*>&);
+    };
+    const Case cases[] = {
+        {"watch with keepStatesFor",
+         [](FlightsRequest& r, const LayoutChange& c, const auto&, const auto&, const auto&) {
+             r.keepStatesFor = &c;
+             r.watch.push_back(Place{320, 200});
+         }},
+        {"too many places",
+         [](FlightsRequest& r, const LayoutChange&, const auto&, const auto&, const auto&) {
+             r.watch.assign(static_cast<size_t>(kMaxWatch) + 1, Place{320, 200});
+         }},
+        {"from without only",
+         [](FlightsRequest& r, const LayoutChange&, const auto&, const auto&, const auto& f) { r.from = &f; }},
+        {"from of another length",
+         [](FlightsRequest& r, const LayoutChange&, const auto& o, const auto&, const auto& f) {
+             r.only = &o;
+             r.from = &f;
+         }},
+        {"only out of order",
+         [](FlightsRequest& r, const LayoutChange&, const auto&, const auto& b, const auto&) { r.only = &b; }},
+    };
+    for (const Case& c : cases) {
+        FlightsRequest r{};
+        r.launches = &set;
+        r.layout = layout;
+        EXPECT_EQ(refusedRequest(r), nullptr);
+        c.spoil(r, change, only, backwards, from);
+        EXPECT_NE(refusedRequest(r), nullptr) << c.name;
+        EXPECT_THROW(flyLaunches(r), std::invalid_argument) << c.name;
+    }
 }
 
 }  // namespace

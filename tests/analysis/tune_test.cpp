@@ -59,7 +59,7 @@ TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEver
             MovableNails nails = movableNails(layout, slots, kRadius);
             nails.slots.push_back(freeSlot);
             nails.watch.push_back(Place{fx, fy, nails.watch[0].radius});
-            std::vector<SearchBall> balls(set->size());
+            std::vector<LaunchRecord> balls(set->size());
             ASSERT_TRUE(flySearchBalls(layout, *set, nails, nullptr, 2, nullptr, balls));
 
             auto at = [&](int k, int dx, int dy) {
@@ -103,10 +103,10 @@ TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEver
                     }
                     uint32_t mask = 0;
                     for (int k : moves[v].nails) mask |= uint32_t{1} << k;
-                    if ((balls[i].reach & mask) != 0) continue;
+                    if ((balls[i].near & mask) != 0) continue;
                     ++left;
                     ASSERT_EQ(all.outcomes[i].visits, balls[i].visits) << name << " variant " << v << " launch " << i;
-                    ASSERT_EQ(all.outcomes[i].stuck, balls[i].stuck);
+                    ASSERT_EQ(uint32_t{all.outcomes[i].stuck}, uint32_t{balls[i].stuck});
                 }
                 std::vector<MoveChange> changes;
                 ASSERT_TRUE(measureMoves(layout, nails, {moves[v]}, {lists[v]}, *set, balls, signs, kStuckFrames, 2,
@@ -133,7 +133,7 @@ TEST(TuneFlight, AConfirmationStopsOnceItsStuckDrawsPassTheAllowance) {
     ASSERT_GE(bottom, 0);
     const MovableNails nails = movableNails(layout, {bottom}, 6);
     const LaunchSet set = sampledLaunches(640, 3);
-    const std::vector<SearchBall> balls(set.size(), SearchBall{{}, 1u, false});
+    const std::vector<LaunchRecord> balls(set.size(), LaunchRecord{{}, 1u, 0u, 0u});
     std::vector<uint32_t> all(set.size());
     for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
     const TuneMove move{{0}, {std::array<int32_t, 2>{321, 250}}};
@@ -141,7 +141,7 @@ TEST(TuneFlight, AConfirmationStopsOnceItsStuckDrawsPassTheAllowance) {
     constexpr int64_t kShortCap = 2000;  // enough for a ball that is not held to leave
 
     std::vector<MoveChange> whole, cut;
-    std::vector<std::vector<SearchBall>> kept;
+    std::vector<std::vector<LaunchRecord>> kept;
     ASSERT_TRUE(measureMoves(layout, nails, {move}, {all}, set, balls, signs, kShortCap, 2, nullptr, whole, &kept));
     EXPECT_FALSE(whole[0].overStuck);
     EXPECT_EQ(whole[0].flights, set.size());
@@ -377,7 +377,7 @@ TEST(Tune, WhereNoSingleNailHelpsThePairMoveIsTaken) {
 }
 
 // What the search keeps of each of its balls, and of each launch of the complete set.
-TEST(Tune, ABallsRecordIsThirtyTwoBytes) { EXPECT_EQ(sizeof(SearchBall), 32u); }
+TEST(Tune, ABallsRecordIsThirtyTwoBytes) { EXPECT_EQ(sizeof(LaunchRecord), 32u); }
 
 // The rules themselves: a nail beyond the radius, one pushed against a neighbour, a freed slot.
 TEST(Tune, MovesAllowedRefusesBrokenRules) {

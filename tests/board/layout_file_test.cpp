@@ -153,6 +153,66 @@ TEST_F(LayoutFile, ReadsOnlyTheFirst150Records) {
     EXPECT_EQ(slotText(nails.slot[kNailSlots - 1]), "1,149,7");
 }
 
+// What a reading says it took in, from a file and from memory alike: where it stopped (line and
+// column of the byte, 1-based), the records read whole, the first one read in part, and the
+// nails that stand after the cull.
+TEST_F(LayoutFile, SaysWhereTheReadingStopped) {
+    std::string typo = readFile(fs::path(PELMORA_SOURCE_DIR) / "layouts/default.dat");
+    typo[typo.find("\n1,291,100") + 2] = ';';
+    std::string full;
+    for (int i = 0; i < kNailSlots; ++i) full += "1," + std::to_string(i) + ",7\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LayoutRead read;  // offset and stopByte are not compared
+    };
+    const Case cases[] = {
+        {"a ';' for the first comma of line 30", typo, {false, 30, 2, 0, 0, 29, 29, 30}},
+        {"an empty file", "", {true, 0, 0, 0, -1, 0, -1, 0}},
+        {"blanks only", " \r\n\t\r\n", {true, 0, 0, 0, -1, 0, -1, 0}},
+        {"150 records and blank lines", full + "\r\n\r\n  \r\n", {true, 0, 0, 0, -1, 150, -1, 150}},
+        {"text after the 150th record", full + "\r\n1,5,5\r\n", {false, 152, 1, 0, 0, 150, -1, 150}},
+        {"text beyond the look-ahead",
+         full + std::string(kLayoutLookAhead, '\n') + "1,5,5",
+         {false, 149 + static_cast<int64_t>(kLayoutLookAhead), 1, 0, 0, 150, -1, 150}},
+        {"a two-number line, then a full one", "1,100\r\n1,200,300\r\n", {true, 0, 0, 0, -1, 1, 0, 2}},
+        {"a fourth number", "1,2,3,4\r\n", {false, 1, 6, 0, 0, 1, -1, 1}},
+        {"a NUL byte", std::string("\r\n 1,1\0", 8), {false, 2, 5, 0, 0, 0, 0, 1}},
+    };
+    auto same = [](const LayoutRead& a, const LayoutRead& b) {
+        return a.complete == b.complete && a.line == b.line && a.column == b.column && a.slots == b.slots &&
+               a.partial == b.partial && a.nails == b.nails;
+    };
+    auto text = [](const LayoutRead& r) {
+        return std::to_string(r.complete) + " line " + std::to_string(r.line) + " col " + std::to_string(r.column) +
+               " slots " + std::to_string(r.slots) + " partial " + std::to_string(r.partial) + " nails " +
+               std::to_string(r.nails);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, c.bytes);
+        NailTable fromFile{};
+        NailTable fromMemory{};
+        LayoutRead read;
+        std::string error;
+        ASSERT_TRUE(loadNails(fromFile, file.c_str(), error, &read)) << error;
+        EXPECT_TRUE(same(read, c.read)) << text(read);
+        const LayoutRead inMemory = parseNails(c.bytes.data(), c.bytes.size(), fromMemory);
+        EXPECT_TRUE(same(inMemory, read)) << text(inMemory);
+        if (!read.complete) {
+            EXPECT_EQ(read.stopByte, static_cast<unsigned char>(c.bytes[read.offset]));
+        }
+    }
+    writeFile(file, typo);
+    LayoutRead read;
+    NailTable nails{};
+    std::string error;
+    loadNails(nails, file.c_str(), error, &read);
+    EXPECT_EQ(readWarning("x.dat", read),
+              "x.dat: reading stopped at line 30, column 2 (';'): 29 records read whole, slot 29 half-read, the "
+              "rest of the file is not in the board");
+}
+
 TEST_F(LayoutFile, NoFileGivesAnEmptyBoardAndAFileOfFreeSlots) {
     NailTable nails{};
     loadNails(nails, file.c_str());

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/session_folder.h"
 
@@ -97,6 +98,31 @@ TEST_F(Leftovers, AWriteLeavesOnlyTheFile) {
     int entries = 0;
     for (const auto& e : fs::directory_iterator(dir_)) entries += e.path() == file ? 1 : 100;
     EXPECT_EQ(entries, 1);
+}
+
+// A copy kept aside never replaces a file: each goes under the next free name, and every earlier
+// one keeps its bytes.
+TEST_F(Leftovers, AFreeNameIsNeverAFileThatIsThere) {
+    const std::string base = (dir_ / "x.dat.orig").string();
+    std::ofstream(dir_ / "x.dat.orig.1", std::ios::binary) << "kept by hand";
+    std::vector<std::string> names;
+    for (const char* bytes : {"first", "second", "third"}) {
+        std::string written;
+        WriteResult r = writeFreeName(base, bytes, "the layout", written);
+        ASSERT_TRUE(r.ok) << r.error;
+        names.push_back(written);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{base, base + ".2", base + ".3"}));
+    auto bytesOf = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytesOf(base), "first");
+    EXPECT_EQ(bytesOf(base + ".1"), "kept by hand");
+    EXPECT_EQ(bytesOf(base + ".3"), "third");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+    EXPECT_EQ(entries, 4);  // no temporary file left
 }
 
 }  // namespace

@@ -122,8 +122,11 @@ TEST_F(Sources, DevicesAndDirectories) {
     nails.slot[0] = {1, 5, 5};
     std::string error;
     // Endless NUL bytes: the first one stops the scanner, so nothing more is read.
-    EXPECT_TRUE(loadNails(nails, "/dev/zero", error)) << error;
+    LayoutRead read;
+    EXPECT_TRUE(loadNails(nails, "/dev/zero", error, &read)) << error;
     EXPECT_EQ(slotText(nails.slot[0]), "1,5,5");
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(read.line * 1000 + read.column, 1001);
     EXPECT_TRUE(loadNails(nails, "/dev/null", error)) << error;
     EXPECT_EQ(slotText(nails.slot[0]), "1,5,5");
 
@@ -160,8 +163,11 @@ TEST_F(Sources, ReadingStopsWhereTheScannerStops) {
     });
     NailTable nails{};
     std::string error;
-    EXPECT_TRUE(loadNails(nails, fifo.c_str(), error)) << error;
+    LayoutRead read;
+    EXPECT_TRUE(loadNails(nails, fifo.c_str(), error, &read)) << error;
     readerDone = true;
+    // Nothing is read beyond what had come for a look past the last record.
+    EXPECT_TRUE(read.complete);
     w.join();
     EXPECT_FALSE(writerGaveUp) << "the reader waited for the writer to close";
     EXPECT_TRUE(sameTable(nails, parsed(bytes)));

@@ -56,7 +56,7 @@ constexpr uint64_t kBalls = 256;
 TEST(LiveMeasure, FiguresAreTheStatsRunsAndChangesTheComparesOverTheSameBalls) {
     const NailTable a = classicWithRoom();
     const NailTable b = withNail(a, 3);
-    std::vector<BallVisits> va, vb;
+    std::vector<LaunchRecord> va, vb;
     LiveFigures fa, fb;
     ASSERT_TRUE(measureTable(LiveRequest{a, kBalls, 3, false}, va, fa));
     ASSERT_TRUE(measureTable(LiveRequest{b, kBalls, 1, false}, vb, fb));
@@ -88,7 +88,7 @@ TEST(LiveMeasure, FiguresAreTheStatsRunsAndChangesTheComparesOverTheSameBalls) {
 
 TEST(LiveMeasure, HeatIsAnImageOfTheBoardAndACancelledRunSaysSo) {
     const NailTable a = examples::culledLayout("layouts/funnel.dat");
-    std::vector<BallVisits> v;
+    std::vector<LaunchRecord> v;
     LiveFigures f;
     ASSERT_TRUE(measureTable(LiveRequest{a, 64, 2, true}, v, f));
     ASSERT_EQ(f.heat.size(), size_t{kBoardWidth} * kBoardHeight);

@@ -430,9 +430,9 @@ TEST(FastStep, RecordingPositionsLeavesTheFlightAlone) {
     for (uint64_t i = 0; i < 30; ++i) {
         launchPlayerBall(g, context(), exampleLayouts()[i % exampleLayouts().size()], 23, i);
         plain = g;
-        context().heat = counts.data();
+        context().observer.heat = counts.data();
         while (g.ball.active == 1) flightFrame(g, false);
-        context().heat = nullptr;
+        context().observer.heat = nullptr;
         // The reference: the game's own substeps, one at a time, each position counted.
         while (plain.ball.active == 1) plainFrame(plain, nullptr, &expected);
         ASSERT_EQ(difference(g, plain), "") << i;
@@ -457,9 +457,9 @@ TEST(FastStep, TheBounceLogNamesTheNailsAFlightNeeds) {
         plain = start;
         log = BounceLog{};
         expected = BounceLog{};
-        context().bounces = &log;
+        context().observer.bounces = &log;
         while (g.ball.active == 1) flightFrame(g, false);
-        context().bounces = nullptr;
+        context().observer.bounces = nullptr;
         while (plain.ball.active == 1) plainFrame(plain, &expected, nullptr);
         ASSERT_EQ(difference(g, plain), "") << i;
         ASSERT_FALSE(log.full);
@@ -510,20 +510,20 @@ TEST(FastStep, WatchedPlacesAreNearExactlyWhereATestedCentreTouchesThem) {
             watch.y[k] = 80 + (k / 8) * 90 + static_cast<int>(i % 5);
         }
         context().carry.valid = false;
-        context().watch = &watch;
-        context().heat = counts.data();
-        context().heatWeight = 3;
-        context().centres = &box;
+        context().observer.watch = &watch;
+        context().observer.heat = counts.data();
+        context().observer.heatWeight = 3;
+        context().observer.centres = &box;
         boxes.clear();
         while (g.ball.active == 1) {
             box = kEmptyBox;
             flightFrame(g, false);
             boxes.push_back(box);
         }
-        context().watch = nullptr;
-        context().heat = nullptr;
-        context().heatWeight = 0;
-        context().centres = nullptr;
+        context().observer.watch = nullptr;
+        context().observer.heat = nullptr;
+        context().observer.heatWeight = 0;
+        context().observer.centres = nullptr;
 
         uint32_t near = 0;
         for (size_t frame = 0; plain.ball.active == 1; ++frame) {

@@ -157,6 +157,31 @@ TEST(Check, ShippedLayoutsPassWithTheirRailsToldForInformation) {
     EXPECT_NE(text.out.find("\nnothing found\n"), std::string::npos) << text.out;
 }
 
+// A reading that stopped before the end is a finding of check (exit 1) naming the line, and every
+// report of a command that reads the layout says what was read.
+TEST(Check, AnIncompleteReadIsAFindingAndEveryReportSaysIt) {
+    std::string typo = simrun::readFile(source("layouts/default.dat"));
+    typo[typo.find("\n1,291,100") + 2] = ';';
+    const std::string path = tempPath("typo.dat");
+    std::ofstream(path, std::ios::binary) << typo;
+    const json read = json::parse(R"({"complete": false, "line": 30, "column": 2, "slots": 29, "partial": 29,
+                                      "nails": 30})");
+    json j = runJson("check --balls 0 --layout '" + path + "'", 1);
+    EXPECT_EQ(j["layout_read"], read);
+    EXPECT_EQ(j["findings"][0], json::parse(R"({"kind": "incomplete_read", "slots": [29], "positions": [[0, 0]],
+                                                "line": 30, "column": 2})"));
+    Result text = sim("check --balls 0 --layout '" + path + "'");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.out.find("\nincomplete_read  reading stopped at line 30, column 2 (';')"), std::string::npos)
+        << text.out;
+    EXPECT_EQ(runJson("stats --balls 20 --layout '" + path + "'")["layout_read"], read);
+    EXPECT_NE(sim("stats --balls 20 --layout '" + path + "'").out.find("\nread       stopped at line 30, column 2"),
+              std::string::npos);
+    json whole = runJson("stats --balls 20 --layout " + source("layouts/default.dat"));
+    EXPECT_EQ(whole["layout_read"], json::parse(R"({"complete": true, "line": null, "column": null, "slots": 150,
+                                                    "partial": null, "nails": 73})"));
+}
+
 TEST(CheckCli, BadInputExitsTwoNamingTheFlagOrFile) {
     std::string layout = " --layout " + source("tests/data/splitter.dat");
     std::string missing = tempPath("no-such-layout.dat");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -42,6 +43,62 @@ TEST(SimCli, UnwritableOutputExitsOne) {
     EXPECT_EQ(png.status, 1);
     EXPECT_NE(png.err.find(dir + "/last.png"), std::string::npos) << png.err;
     EXPECT_EQ(sim("trace --ball 320,40,0,5 --layout " + source("layouts/sparse.dat") + " >/dev/full").status, 1);
+}
+
+// A layout with a typo, as a new user makes it: a ';' for the first comma of line 30.
+std::string typoLayout() {
+    std::string bytes = simrun::readFile(source("layouts/default.dat"));
+    bytes[bytes.find("\n1,291,100") + 2] = ';';
+    return bytes;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// trace and replay say where a reading stopped on stderr alone: their stdout is what the same
+// table read to its end gives.
+TEST(SimCli, TraceAndReplaySayAnIncompleteReadOnStderrOnly) {
+    const std::string typo = typoLayout();
+    const std::string whole = tempPath("whole.dat");
+    const std::string cut = tempPath("typo.dat");
+    writeFile(cut, typo);
+    writeFile(whole, typo.substr(0, typo.find(';')));  // the same table, read to its end
+    const std::string ball = " --ball 320,40,0.5,5 --frames 300";
+    Result a = sim("trace --layout '" + cut + "'" + ball);
+    Result b = sim("trace --layout '" + whole + "'" + ball);
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(b.err, "");
+    EXPECT_NE(a.err.find("reading stopped at line 30, column 2 (';')"), std::string::npos) << a.err;
+}
+
+// Without --dir, replay works on a copy of the calling folder's files in a new temporary folder
+// that stderr names: the caller's layout is never written, and the report is the one a --dir
+// run on the same files gives.
+TEST(SimCli, ReplayWithoutDirLeavesTheCallingFolderAlone) {
+    const std::string here = tempPath("caller");
+    const std::string other = tempPath("other");
+    ASSERT_EQ(std::system(("rm -rf '" + here + "' '" + other + "' && mkdir -p '" + here + "' '" + other + "'").c_str()),
+              0);
+    const std::string typo = typoLayout();
+    writeFile(here + "/nailData.dat", typo);
+    writeFile(other + "/nailData.dat", typo);
+    const std::string script = tempPath("escape.txt");
+    writeFile(script, "mouse 100 100\ndown lmb\nframe\nup lmb\ndown esc\nframe\n");
+    Result copy = simrun::run("cd '" + here + "' && " + std::string(PELMORA_SIM) + " replay '" + script + "'");
+    Result inDir = sim("replay '" + script + "' --dir '" + other + "'");
+    EXPECT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(copy.out, inDir.out);
+    EXPECT_NE(copy.out.find("\"saved\":true"), std::string::npos) << copy.out;
+    EXPECT_EQ(simrun::readFile(here + "/nailData.dat"), typo);
+    Result listing = simrun::run("ls -A '" + here + "'");
+    EXPECT_EQ(listing.out, "nailData.dat\n");
+    const size_t tag = copy.err.find("pelmora-replay-");
+    ASSERT_NE(tag, std::string::npos) << copy.err;
+    const size_t at = copy.err.rfind(' ', tag) + 1;
+    const std::string folder = copy.err.substr(at, copy.err.find('\n', tag) - at);
+    EXPECT_EQ(simrun::readFile(folder + "/nailData.dat"), simrun::readFile(other + "/nailData.dat"));
+    EXPECT_NE(copy.err.find("reading stopped at line 30"), std::string::npos) << copy.err;
+    std::system(("rm -rf '" + folder + "' '" + here + "' '" + other + "'").c_str());
 }
 
 TEST(SimCli, HelpOnTheProgramAndEverySubCommand) {

@@ -101,13 +101,16 @@ TEST_F(SimInputs, TheGameStartsEmptyBesideAnUnusableLayout) {
     struct Case {
         const char* what;
         std::string setUp;  // shell commands run in the game's directory first
+        std::string said;   // on stderr: where a reading stopped, for a file read
     };
     const Case cases[] = {
-        {"a FIFO that no one writes", "mkfifo nailData.dat"},
+        {"a FIFO that no one writes", "mkfifo nailData.dat", ""},
         // The writer lets go of the test's pipe before it waits for a reader.
-        {"a FIFO of endless blanks", "mkfifo nailData.dat; (exec >/dev/null 2>&1; yes ' ' > nailData.dat) &"},
-        {"a device of endless NULs", "ln -s /dev/zero nailData.dat"},
-        {"a directory", "mkdir nailData.dat"},
+        {"a FIFO of endless blanks", "mkfifo nailData.dat; (exec >/dev/null 2>&1; yes ' ' > nailData.dat) &", ""},
+        {"a device of endless NULs", "ln -s /dev/zero nailData.dat",
+         "pelmora-sim: nailData.dat: reading stopped at line 1, column 1 (byte 0x00): 0 records read whole, the "
+         "rest of the file is not in the board\n"},
+        {"a directory", "mkdir nailData.dat", ""},
     };
     const fs::path script = dir / "script.txt";
     simrun::run("printf 'frame 2\\n' > '" + script.string() + "'");
@@ -118,7 +121,7 @@ TEST_F(SimInputs, TheGameStartsEmptyBesideAnUnusableLayout) {
         simrun::run("cd '" + game.string() + "' && " + c.setUp);
         Result r = sim("replay '" + script.string() + "' --dir '" + game.string() + "'");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.said);
         nlohmann::json j = nlohmann::json::parse(r.out);
         EXPECT_EQ(j["frames"], 2);
         for (const auto& n : j["nails"]) EXPECT_EQ(n, nlohmann::json::parse("[0,0,0]"));

@@ -34,8 +34,9 @@ TEST(SimStats, JsonHasTheDocumentedMembersInOrder) {
         sim("stats --json --balls 500 --seed 3 --layout " + source("layouts/sparse.dat")).out);
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"layout", "balls", "seed", "threads", "pockets", "no_pocket", "stuck",
-                                              "frames", "seconds", "balls_per_second", "exact", "flights", "ranks"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"layout", "balls", "seed", "threads", "pockets", "no_pocket", "stuck", "frames",
+                                        "seconds", "balls_per_second", "exact", "flights", "layout_read", "ranks"}));
     EXPECT_EQ(j["layout"], source("layouts/sparse.dat"));
     EXPECT_EQ(j["exact"], false);
     EXPECT_EQ(j["flights"], 500);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The window program's --layout and --scale under Xvfb (a 1280 x 960 screen), driven by real X
 # input: --layout FILE plays and saves FILE, taken from where the program was started with
-# --user-dir too, and a missing FILE starts an empty board; --scale 2 opens a window twice the
+# --user-dir too, and a missing FILE starts an empty board; a FILE no save could write is refused
+# with --edit before any window, and only said without it; a FILE read only in part is said on
+# stderr and, with --edit, on the board until the first edit, and kept as FILE.orig before the
+# save; --scale 2 opens a window twice the
 # board's size in which every board pixel is a 2 x 2 block and a click places the nail at the
 # board pixel under it; a scale that does not fit the screen (3) and auto both give 2 here.
 #
@@ -107,6 +110,50 @@ shot fresh
 pel_escape
 [ "$(grep -c $'^0,0,0\r$' fresh.dat)" -eq 150 ] || fail "fresh.dat is not 150 free slots"
 step "a missing --layout FILE: an empty board, created by Escape"
+
+# A FILE whose folder is missing, or which is a folder: with --edit nothing opens and the exit
+# status is 1; without it the board is played (closed here, nothing to save) after a word.
+for bad in "$WORK/no/such/folder/x.dat" boards; do
+    timeout 10 "$BIN" --edit --layout "$bad" >>"$WORK/stdout.txt" 2>"$WORK/refused.txt"
+    status=$?
+    [ "$status" -eq 1 ] || fail "--edit --layout $bad: exit status $status, not 1"
+    [ -z "$(xdotool search --name '^PELMORA$' 2>/dev/null)" ] || fail "--edit --layout $bad opened a window"
+    grep -q -- "$bad" "$WORK/refused.txt" || fail "the refusal does not name $bad: $(cat "$WORK/refused.txt")"
+done
+pel_start env HOME="$WORK/home" XDG_DATA_HOME= "$BIN" --layout "$WORK/no/such/folder/x.dat"
+pel_close_window "$WID"
+pel_ended "the close"
+grep -q "no/such/folder/x.dat.*the board is played" "$WORK/stderr.txt" || fail "no word that the board cannot be saved"
+step "an unwritable --layout: refused before a window with --edit, said and played without it"
+
+# A typo (';' for the first comma of line 30): said on stderr and on the board until the first
+# edit; the first save keeps the file as it was in typo.dat.orig and writes what was read.
+printf '1,10,20\r\n1,30,40\r\n1;50,60\r\n1,70,80\r\n' >typo.dat
+cp typo.dat "$WORK/typo.before"
+# notice_is on|off: the pixels lit where the notice stands, waiting (up to 3 s on a loaded machine)
+# for a frame drawn after the last input that lights more than 50 of them (WANT=on) or none.
+notice_is() {
+    local n=0
+    for _ in $(seq 15); do
+        shot "notice-$1"
+        n=$(ask lit "$WORK/notice-$1.rgb" 0 52 400 70 1)
+        if [ "$1" = on ] && [ "$n" -gt 50 ]; then return 0; fi
+        if [ "$1" = off ] && [ "$n" -eq 0 ]; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+pel_start "$BIN" --edit --layout typo.dat
+notice_is on || fail "no notice on the board"
+click 300 300
+notice_is off || fail "the notice stayed after an edit"
+pel_escape
+grep -q "typo.dat: reading stopped at line 3, column 2 (';'): 2 records read whole, slot 2 half-read" \
+    "$WORK/stderr.txt" || fail "no word of where the reading of typo.dat stopped"
+cmp -s typo.dat.orig "$WORK/typo.before" || fail "typo.dat.orig is not the file as it was"
+[ "$(head -n 4 typo.dat | tr -d '\r' | tr '\n' ' ')" = "1,10,20 1,30,40 1,0,0 1,300,300 " ] ||
+    fail "the save is not the table as read: $(head -n 4 typo.dat)"
+step "a layout read in part: said, kept as typo.dat.orig before the save of what was read"
 
 # --scale 2: twice the size, every pixel of the board a 2 x 2 block, the pointer mapped back.
 pel_start "$BIN" --scale 2

@@ -46,7 +46,7 @@ void addLine(std::string& out, const std::string& s) { out += s + "\n"; }
 
 // The findings counted by kind, and what the search for stuck balls flew.
 void addSummary(std::string& out, const std::string& layoutPath, const CheckReport& r) {
-    const char* kinds[] = {"odd_active", "off_board", "duplicate", "too_close", "stuck"};
+    const char* kinds[] = {"incomplete_read", "odd_active", "off_board", "duplicate", "too_close", "stuck"};
     std::string counts;
     for (const char* k : kinds) {
         size_t n = 0;
@@ -158,7 +158,12 @@ void addStuckSampled(std::string& out, const Finding& f, const std::string& wher
 void addFinding(std::string& out, const std::string& layoutPath, const CheckReport& r, const Finding& f) {
     std::string where;
     for (size_t i = 0; i < f.positions.size(); ++i) where += (i == 0 ? "" : ", ") + position(f.positions[i]);
-    if (f.kind == "odd_active") {
+    if (f.kind == "incomplete_read") {
+        addLine(out, "incomplete_read  reading stopped at " + readStopText(f.read) + ": the game reads the " +
+                         std::to_string(f.read.slots) + " records before it" +
+                         (f.read.partial >= 0 ? " and a part of slot " + std::to_string(f.read.partial) : "") +
+                         ", nothing from there on; a save writes what was read");
+    } else if (f.kind == "odd_active") {
         addLine(out, "odd_active  slot " + slotList(f.slots) + " at " + where + ": active is " +
                          std::to_string(f.active) +
                          ", not 0 or 1; the slot holds no nail (never drawn or hit) and is never reused");
@@ -208,6 +213,10 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         for (const auto& p : f.positions) positions.push_back(J::array({p[0], p[1]}));
         J item{{"kind", f.kind}, {"slots", f.slots}, {"positions", positions}};
         if (f.kind == "odd_active") item["active"] = f.active;
+        if (f.kind == "incomplete_read") {
+            item["line"] = f.read.line;
+            item["column"] = f.read.column;
+        }
         if (f.kind == "too_close") item["pairs"] = pairsJson(f);
         if (f.kind == "stuck") {
             J balls = J::array();

@@ -7,12 +7,12 @@ namespace pel {
 
 namespace {
 
-void outcomeFields(std::string& line, const LaunchOutcome& o) {
-    line += ',' + std::to_string(o.frames) + ',' + (o.stuck ? '1' : '0');
+void outcomeFields(std::string& line, const LaunchRecord& o) {
+    line += ',' + std::to_string(o.frames) + ',' + (o.stuck != 0 ? '1' : '0');
     for (int32_t v : o.visits) line += ',' + std::to_string(v);
 }
 
-int firstPocket(const LaunchOutcome& o) {
+int firstPocket(const LaunchRecord& o) {
     for (int k = 0; k < kPocketCount; ++k) {
         if (o.visits[static_cast<size_t>(k)] != 0) return k;
     }
@@ -22,7 +22,7 @@ int firstPocket(const LaunchOutcome& o) {
 }  // namespace
 
 std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched,
-                        const std::vector<LaunchOutcome>& a, const std::vector<LaunchOutcome>* b,
+                        const std::vector<LaunchRecord>& a, const std::vector<LaunchRecord>* b,
                         const std::vector<uint64_t>* index) {
     std::string out = "x,vx,vy,weight,frames,stuck,v0,v1,v2,v3,v4,v5";
     if (b != nullptr) out += ",frames_b,stuck_b,b0,b1,b2,b3,b4,b5";

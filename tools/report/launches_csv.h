@@ -16,7 +16,7 @@ namespace pel {
 // i otherwise (a sampled ball's number, or a launch of the whole set). pocket is the lowest
 // pocket the launch visited, -1 for none.
 std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched,
-                        const std::vector<LaunchOutcome>& a, const std::vector<LaunchOutcome>* b = nullptr,
+                        const std::vector<LaunchRecord>& a, const std::vector<LaunchRecord>* b = nullptr,
                         const std::vector<uint64_t>* index = nullptr);
 
 // The indices a launches file gives set's launches: for an exact part of the period, those in
