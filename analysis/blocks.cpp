@@ -138,11 +138,6 @@ int blockThreads(const BlockPlan& plan) {
     return static_cast<int>(std::clamp<uint64_t>(blocks, 1, static_cast<uint64_t>(std::max(1, plan.threads))));
 }
 
-int allCores() {
-    unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(std::min<unsigned>(n, 1024));
-}
-
 BlockRun runBlocks(const BlockPlan& plan, const BlockFn& run, const RunProgress& progress) {
     if (plan.shared && ranks().count() > 1) return runDealtBlocks(plan, run, progress);
     BlockRun out{};

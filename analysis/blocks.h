@@ -41,9 +41,6 @@ struct BlockRun {
 // The threads a plan runs on: as asked, at most one per block, at least one.
 int blockThreads(const BlockPlan& plan);
 
-// The number of threads a run should use by default: all cores.
-int allCores();
-
 // run does one block, items first .. last - 1, on the thread of worker number worker and
 // returns the units of work it did (balls flown), which the progress reports.
 using BlockFn = std::function<uint64_t(int worker, uint64_t first, uint64_t last)>;

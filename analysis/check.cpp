@@ -1,6 +1,7 @@
 // The layout check. Every finding is a plain fact of the table or of a flight, said in the
-// game's own terms: what the game will do with it, not a judgement of the design (a staggered
-// field has nails too close to pass between by design; check says so, and leaves it there).
+// game's own terms: what the game will do with it. Nails set too close to pass between in a
+// chain along a line or a smooth curve are a rail (analysis/rails.h), set so on purpose: told
+// for information, not as a finding. Any other close pair is a finding.
 #include "analysis/check.h"
 
 #include <algorithm>
@@ -40,6 +41,42 @@ Finding stuckNear(const NailTable& culled, const StuckBall& ball) {
     return f;
 }
 
+// The close pairs that are rail links (rails true) or those that are not, each group of them
+// linked by shared nails one finding, in the order of its lowest slot.
+std::vector<Finding> closeGroups(const NailTable& culled, bool rails) {
+    const std::vector<NailPair> all = closePairs(culled);
+    const std::vector<bool> links = railLinks(culled, all);
+    std::vector<Finding::Pair> pairs;
+    int group[kNailSlots];
+    for (int i = 0; i < kNailSlots; ++i) group[i] = i;
+    auto root = [&](int i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (size_t k = 0; k < all.size(); ++k) {
+        if (links[k] != rails) continue;
+        pairs.push_back(all[k]);
+        group[root(all[k].b)] = root(all[k].a);
+    }
+    std::map<int, size_t> byRoot;
+    std::vector<Finding> out;
+    for (const Finding::Pair& p : pairs) {
+        auto [it, fresh] = byRoot.emplace(root(p.a), out.size());
+        if (fresh) out.push_back(finding(rails ? "rail" : "too_close", {}, {}));
+        out[it->second].pairs.push_back(p);
+    }
+    for (Finding& f : out) {
+        for (const Finding::Pair& p : f.pairs) {
+            f.slots.push_back(p.a);
+            f.slots.push_back(p.b);
+        }
+        std::sort(f.slots.begin(), f.slots.end());
+        f.slots.erase(std::unique(f.slots.begin(), f.slots.end()), f.slots.end());
+        for (int slot : f.slots) f.positions.push_back(at(culled.slot[slot]));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<Finding> tableFindings(const NailTable& raw) {
@@ -74,44 +111,14 @@ std::vector<Finding> tableFindings(const NailTable& raw) {
         }
         if (f.slots.size() > 1) out.push_back(f);
     }
-    std::vector<Finding::Pair> pairs;
-    int group[kNailSlots];
-    for (int i = 0; i < kNailSlots; ++i) group[i] = i;
-    auto root = [&](int i) {
-        while (group[i] != i) i = group[i] = group[group[i]];
-        return i;
-    };
-    for (int i = 0; i < kNailSlots; ++i) {
-        const Nail& n = culled.slot[i];
-        if (n.active != 1) continue;
-        for (int j = i + 1; j < kNailSlots; ++j) {
-            const Nail& m = culled.slot[j];
-            if (m.active != 1 || (m.x == n.x && m.y == n.y)) continue;
-            if (!ballPassesBetween(n, m)) {
-                pairs.push_back(Finding::Pair{i, j, std::sqrt(nailDistanceSquared(n, m))});
-                group[root(j)] = root(i);
-            }
-        }
-    }
-    // One finding per linked group, in the order of its lowest slot.
-    std::map<int, size_t> byRoot;
-    std::vector<Finding> walls;
-    for (const Finding::Pair& p : pairs) {
-        auto [it, fresh] = byRoot.emplace(root(p.a), walls.size());
-        if (fresh) walls.push_back(finding("too_close", {}, {}));
-        walls[it->second].pairs.push_back(p);
-    }
-    for (Finding& f : walls) {
-        for (const Finding::Pair& p : f.pairs) {
-            f.slots.push_back(p.a);
-            f.slots.push_back(p.b);
-        }
-        std::sort(f.slots.begin(), f.slots.end());
-        f.slots.erase(std::unique(f.slots.begin(), f.slots.end()), f.slots.end());
-        for (int slot : f.slots) f.positions.push_back(at(culled.slot[slot]));
-        out.push_back(f);
-    }
+    for (Finding& f : closeGroups(culled, false)) out.push_back(std::move(f));
     return out;
+}
+
+std::vector<Finding> tableRails(const NailTable& raw) {
+    NailTable culled = raw;
+    cullNails(culled);
+    return closeGroups(culled, true);
 }
 
 CheckReport runCheck(const CheckRequest& req, const RunProgress& progress) {
@@ -126,6 +133,7 @@ CheckReport runCheck(const CheckRequest& req, const RunProgress& progress) {
         report.findings.push_back(f);
     }
     for (Finding& f : tableFindings(req.raw)) report.findings.push_back(std::move(f));
+    report.rails = tableRails(req.raw);
     report.balls = req.launches != nullptr ? req.launches->draws : req.balls;
     report.exact = req.launches != nullptr && req.launches->complete;
     if (report.exact) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/rails.h"
 #include "analysis/stats.h"
 #include "board/layout_file.h"
 #include "sim/nail_gap.h"
@@ -20,18 +21,15 @@ inline constexpr int64_t kCheckFrames = 10000;
 inline constexpr uint64_t kCheckBalls = 2000;
 
 // One fact. A too_close finding is a group of nails linked by pairs too close to pass between
-// (a wall of nails, as a staggered field's columns are); a stuck finding is the balls held by
-// one set of nails.
+// that are no links of a rail (analysis/rails.h); a rail is such a group whose pairs are all
+// links of rails, told for information; a stuck finding is the balls held by one set of nails.
 struct Finding {
-    std::string kind;  // incomplete_read, odd_active, off_board, duplicate, too_close, stuck
+    std::string kind;  // incomplete_read, odd_active, off_board, duplicate, too_close, stuck; or rail
     std::vector<int> slots;
     std::vector<std::array<int32_t, 2>> positions;  // of the slots, in the same order
     int32_t active = 0;                             // odd_active: the value read
-    struct Pair {
-        int a, b;  // slots, a < b
-        double distance;
-    };
-    std::vector<Pair> pairs;       // too_close: the pairs closer than kPassGap, linking the slots
+    using Pair = NailPair;
+    std::vector<Pair> pairs;       // too_close, rail: the pairs closer than kPassGap, linking the slots
     std::vector<StuckBall> balls;  // stuck: the balls held near these slots
     LayoutRead read{};             // incomplete_read: where the reading stopped (slots: the half-read one)
 };
@@ -49,6 +47,7 @@ struct CheckRequest {
 
 struct CheckReport {
     std::vector<Finding> findings;  // by kind in the order above, then by slot
+    std::vector<Finding> rails;     // for information, not findings: by lowest slot
     uint64_t balls;                 // balls launched, or draws (exact)
     uint64_t flights;               // launches flown
     bool exact;
@@ -61,6 +60,8 @@ struct CheckReport {
 
 // The findings about the table alone.
 std::vector<Finding> tableFindings(const NailTable& raw);
+// Its rails: each group of nails linked by rail links, in the order of its lowest slot.
+std::vector<Finding> tableRails(const NailTable& raw);
 
 // The table's findings and the stuck balls of a stats run over the culled layout.
 CheckReport runCheck(const CheckRequest& request, const RunProgress& progress = {});

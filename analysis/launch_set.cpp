@@ -77,6 +77,15 @@ public:
             if (keys_[i] == k) return {i, false};
         }
     }
+    // The key's number, or kNone when it is not in the table.
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t numberOf(const Key& k) const {
+        size_t mask = slots_.size() - 1;
+        for (size_t at = hashOf(k) & mask;; at = (at + 1) & mask) {
+            uint32_t i = slots_[at];
+            if (i == kEmpty || keys_[i] == k) return i;
+        }
+    }
     size_t size() const { return keys_.size(); }
     // Empty again, its room kept: the next phase's table costs no allocation.
     void clear() {
@@ -257,6 +266,18 @@ const LaunchSet& completeLaunches() {
 
 namespace {
 
+// The ball a launch of the complete set puts in flight, as its enumeration made it.
+Ball ballOf(const CompleteLaunch& l) {
+    Shooter s = startShooter();
+    s.phase = l.phase - 1;
+    sweepShooter(s);
+    ScriptedRandom rng;
+    for (int k = 0; k < l.drawCount; ++k) rng.force(l.draws[k]);
+    Ball ball{};
+    launchBall(s, ball, rng);
+    return ball;
+}
+
 // The player at the shooter: nothing held, the pointer at the board's corner, and Space down in the
 // frame that launches.
 class LaunchPress final : public InputSource {
@@ -286,6 +307,29 @@ void releaseSpace(Game& game) {
 }
 
 }  // namespace
+
+std::vector<uint64_t> indicesInCompleteSet(const LaunchSet& part) {
+    std::vector<uint64_t> out(part.launches.size(), UINT64_MAX);
+    if (part.firstPhase == firstLaunchPhase()) {
+        for (uint64_t i = 0; i < out.size(); ++i) out[i] = i;
+        return out;
+    }
+    // A launch's place in the whole set depends only on the phases up to its own: the set of
+    // the phases up to the part's last one is the whole set's beginning, and holds every
+    // launch of the part. The part's launches are numbered in a table of their own, then that
+    // beginning is walked in its order: the first launch equal to one of the part's is the one.
+    LaunchSet storage;
+    const LaunchSet& upTo = part.lastPhase == lastLaunchPhase()
+                                ? completeLaunches()
+                                : (storage = completeLaunches(firstLaunchPhase(), part.lastPhase));
+    KeyTable mine(part.launches.size());
+    for (const CompleteLaunch& l : part.launches) mine.find(keyOf(ballOf(l)));
+    for (uint64_t i = 0; i < upTo.launches.size(); ++i) {
+        const uint32_t k = mine.numberOf(keyOf(ballOf(upTo.launches[i])));
+        if (k != KeyTable::kNone && out[k] == UINT64_MAX) out[k] = i;
+    }
+    return out;
+}
 
 ScriptedRandom launchFromSet(Game& game, StepContext& step, const NailTable& layout, const LaunchSet& set,
                              uint64_t index) {

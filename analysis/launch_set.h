@@ -64,6 +64,12 @@ const LaunchSet& givenOrSampled(const LaunchSet* given, uint64_t balls, uint64_t
 const LaunchSet& completeLaunches();
 LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::atomic<bool>* cancel = nullptr);
 
+// For each launch of part, a set of some of the period's phases, the index in the whole
+// period's set (completeLaunches()) of the launch equal to it to the last bit: so that what is
+// kept of a part's launches joins what is kept of the whole's. It builds the set of the phases
+// up to the part's last one (on many ranks among them all: every rank calls it).
+std::vector<uint64_t> indicesInCompleteSet(const LaunchSet& part);
+
 // Launch number index of set, in game started over layout: a frame that sweeps the shooter to
 // the launch's phase, then a frame with Space pressed. Returns the random source the flight's
 // later frames draw from.

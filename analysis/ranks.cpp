@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "analysis/blocks.h"
+#include "core/system.h"
 
 namespace pel {
 
@@ -34,7 +35,7 @@ class Alone final : public Ranks {
 public:
     int count() const override { return 1; }
     int self() const override { return 0; }
-    int cores() const override { return allCores(); }
+    int cores() const override { return usableCores(); }
     void broadcast(std::string&) override {}
     std::vector<std::string> gather(const std::string& mine) override { return {mine}; }
     void sum(uint64_t*, size_t) override {}

@@ -55,7 +55,7 @@ public:
     virtual std::unique_ptr<BlockDealer> deal(uint64_t blocks, int threads) = 0;
 };
 
-// The process's ranks: one rank alone, with all cores, unless a program set others.
+// The process's ranks: one rank alone, with the cores it may run on, unless a program set others.
 Ranks& ranks();
 // Set before any run and kept until after the last (nullptr: one rank alone again).
 void setRanks(Ranks* shared);

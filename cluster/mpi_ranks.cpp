@@ -2,12 +2,15 @@
 // with every rank there, in pieces of at most 1 GiB (MPI takes counts as int).
 #include "cluster/mpi_ranks.h"
 
-#include <sched.h>
-
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
+
+#include "cluster/node_cores.h"
+#include "core/system.h"
 
 namespace pel {
 
@@ -16,33 +19,28 @@ namespace {
 constexpr size_t kPieceBytes = size_t{1} << 30;
 constexpr size_t kPieceWords = kPieceBytes / sizeof(uint64_t);
 
-// The cores of this rank: those it is bound to, divided among the ranks of its node bound to
-// the very same ones (all of the node's ranks when none is bound), the first ones taking one
-// more where they do not divide evenly.
+// The cores of this rank, its share of those of its node (cluster/node_cores.h). The node's
+// first rank says so on stderr when the node's ranks leave cores of the job idle.
 int givenCores(MPI_Comm comm) {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (::sched_getaffinity(0, sizeof mask, &mask) != 0) return 1;
-    const int mine = CPU_COUNT(&mask);
     MPI_Comm node = MPI_COMM_NULL;
     MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node);
     int ranks = 1;
     int me = 0;
     MPI_Comm_size(node, &ranks);
     MPI_Comm_rank(node, &me);
-    std::vector<cpu_set_t> masks(static_cast<size_t>(ranks));
-    MPI_Allgather(&mask, sizeof mask, MPI_BYTE, masks.data(), sizeof mask, MPI_BYTE, node);
+    // Each rank's own cores and its launcher's, side by side.
+    const std::array<CoreSet, 2> mine{processCores(), parentCores()};
+    std::vector<std::array<CoreSet, 2>> all(static_cast<size_t>(ranks));
+    MPI_Allgather(&mine, sizeof mine, MPI_BYTE, all.data(), sizeof mine, MPI_BYTE, node);
     MPI_Comm_free(&node);
-    int same = 0;
-    int before = 0;
-    for (int r = 0; r < ranks; ++r) {
-        if (!CPU_EQUAL(&masks[static_cast<size_t>(r)], &mask)) continue;
-        ++same;
-        if (r < me) ++before;
+    std::vector<CoreSet> masks;
+    CoreSet allowed;
+    for (const auto& [own, launcher] : all) {
+        masks.push_back(own);
+        allowed |= launcher;
     }
-    same = std::max(same, 1);  // this rank's own mask is among them
-    const int cores = mine / same + (before < mine % same ? 1 : 0);
-    return std::clamp(cores, 1, 1024);
+    if (me == 0) std::fputs(idleCoresWarning(masks, allowed, hostName()).c_str(), stderr);
+    return shareOfCores(masks, me);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The operating system's side of core/system.h, on POSIX.
 #include "core/system.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace pel {
@@ -18,6 +21,15 @@ namespace {
 
 // The handler may touch nothing but a lock-free atomic: the flag is reached through one.
 std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+
+CoreSet coresOf(pid_t pid) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    CoreSet out;
+    if (::sched_getaffinity(pid, sizeof mask, &mask) != 0) return out;
+    for (int c = 0; c < kMaxCores && c < CPU_SETSIZE; ++c) out[static_cast<size_t>(c)] = CPU_ISSET(c, &mask) != 0;
+    return out;
+}
 
 extern "C" void onInterrupt(int) {
     std::atomic<bool>* flag = interruptFlag.load();
@@ -43,6 +55,22 @@ void defaultInterrupt() {
 }
 
 void lowerThreadPriority(int nice) { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice); }
+
+CoreSet processCores() { return coresOf(0); }
+
+CoreSet parentCores() { return coresOf(::getppid()); }
+
+int usableCores() {
+    const size_t n = processCores().count();
+    if (n > 0) return static_cast<int>(n);
+    return static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxCores));
+}
+
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "this node";
+    return name;
+}
 
 PathKind pathKind(const std::string& path) {
     struct stat st {};

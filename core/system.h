@@ -1,10 +1,11 @@
 // What the program asks of the operating system besides reading and writing its files: whether a
-// person watches standard error, the signals it handles, a thread's priority, what a path names,
-// the environment, the working directory and the program's own path. The folders above core/ say
-// through these what they want, not how the system does it.
+// person watches standard error, the signals it handles, a thread's priority, the cores it may run
+// on, what a path names, the environment, the working directory and the program's own path. The
+// folders above core/ say through these what they want, not how the system does it.
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <string>
 
 namespace pel {
@@ -24,6 +25,20 @@ void defaultInterrupt();
 
 // The calling thread gives way to the others of the machine: its nice value becomes nice.
 void lowerThreadPriority(int nice);
+
+// A set of cores by number. The cores a process may run on are its affinity: what a taskset,
+// a cgroup's cpuset or a launcher's binding left it, which may be fewer than the machine has.
+inline constexpr int kMaxCores = 1024;
+using CoreSet = std::bitset<kMaxCores>;
+// This process's cores, and those of the process that started it (a launcher such as mpirun,
+// whose cores are what it was started with); empty when the system cannot say.
+CoreSet processCores();
+CoreSet parentCores();
+// How many cores this process may run on: at least 1, what the machine has when the system
+// cannot say.
+int usableCores();
+// This machine's name, for messages that must say which node of a cluster they come from.
+std::string hostName();
 
 // What a path names (links followed): nothing, a regular file, a directory, or something else
 // such as a device or a FIFO.

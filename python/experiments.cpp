@@ -13,6 +13,7 @@
 #include "analysis/sensitivity.h"
 #include "analysis/tune.h"
 #include "board/layout_file.h"
+#include "core/system.h"
 #include "python/launch_choice.h"
 #include "python/launches.h"
 #include "python/layout.h"
@@ -42,7 +43,7 @@ struct Kept {
 };
 
 int threadsOf(const pyb::object& threads) {
-    if (threads.is_none()) return allCores();
+    if (threads.is_none()) return usableCores();
     int t = threads.cast<int>();
     if (t < 1 || t > 1024) throw pyb::value_error("threads: expected 1 to 1024, got " + std::to_string(t));
     return t;

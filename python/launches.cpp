@@ -1,6 +1,8 @@
 // Plain rows that numpy reads as they lie in memory: the array's buffer is the rows'.
 #include "python/launches.h"
 
+#include "tools/report/launches_csv.h"
+
 namespace pel::py {
 
 namespace {
@@ -36,7 +38,8 @@ int8_t pocketOf(const Visits& v) {
 }
 
 template <typename Row>
-void fillCommon(Row& r, const LaunchSet& set, uint64_t i, const Launched& l, const LaunchRecord& o) {
+void fillCommon(Row& r, const LaunchSet& set, uint64_t i, const std::vector<uint64_t>& index, const Launched& l,
+                const LaunchRecord& o) {
     r.x = l.x;
     r.vx = l.vx;
     r.vy = l.vy;
@@ -49,7 +52,7 @@ void fillCommon(Row& r, const LaunchSet& set, uint64_t i, const Launched& l, con
     r.v3 = o.visits[3];
     r.v4 = o.visits[4];
     r.v5 = o.visits[5];
-    r.launch = i;
+    r.launch = index.empty() ? i : index[i];
     r.pocket = pocketOf(o.visits);
 }
 
@@ -64,11 +67,16 @@ void bindLaunchRecords() {
 pybind11::array launchRecords(const LaunchSet& set, const std::vector<Launched>& launched,
                               const std::vector<LaunchRecord>& a, const std::vector<LaunchRecord>* b) {
     const auto n = static_cast<pybind11::ssize_t>(a.size());
+    std::vector<uint64_t> index;
+    {
+        pybind11::gil_scoped_release free;
+        index = launchIndices(set);  // as the launches file numbers them, so that the two join
+    }
     if (b == nullptr) {
         pybind11::array_t<LaunchRow> out(n);
         LaunchRow* rows = out.mutable_data();
         pybind11::gil_scoped_release free;
-        for (size_t i = 0; i < a.size(); ++i) fillCommon(rows[i], set, i, launched[i], a[i]);
+        for (size_t i = 0; i < a.size(); ++i) fillCommon(rows[i], set, i, index, launched[i], a[i]);
         return out;
     }
     pybind11::array_t<CompareRow> out(n);
@@ -76,7 +84,7 @@ pybind11::array launchRecords(const LaunchSet& set, const std::vector<Launched>&
     pybind11::gil_scoped_release free;
     for (size_t i = 0; i < a.size(); ++i) {
         CompareRow& r = rows[i];
-        fillCommon(r, set, i, launched[i], a[i]);
+        fillCommon(r, set, i, index, launched[i], a[i]);
         const LaunchRecord& o = (*b)[i];
         r.frames_b = o.frames;
         r.stuck_b = o.stuck;

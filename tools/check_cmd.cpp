@@ -65,12 +65,12 @@ void addCheckCommand(CLI::App& app, Command& run) {
         "reported; 2: bad input.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format), looked at as read")->required();
     o->set.balls = cmd->add_option("--balls", o->balls, "Balls launched to look for stuck ones (default 2000; 0: none)")
-                       ->check(CLI::Range(uint64_t{0}, UINT64_MAX / 2));
+                       ->check(wholeNumber(uint64_t{0}, UINT64_MAX / 2));
     o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     addLaunchOptions(cmd, o->set);
-    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(wholeNumber(1, kMaxThreads));
     cmd->add_option("--frames", o->frames, "A ball still in flight after this many frames is stuck (default 10000)")
-        ->check(CLI::Range(int64_t{1}, kStuckFrames));
+        ->check(wholeNumber(int64_t{1}, kStuckFrames));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
     cmd->callback([o, &run] { run = [o] { return check(*o); }; });
 }

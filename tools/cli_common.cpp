@@ -3,6 +3,7 @@
 // report. On many ranks, rank 0 alone reads, looks at the file system and prints, and hands the
 // other ranks what it found, so that every rank takes the same way through the command and a
 // bad input gives one message, and the same exit status on every rank.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -157,6 +158,52 @@ const LaunchSet* readLaunchOptions(const LaunchOptions& o, uint64_t balls, const
     if (first == firstLaunchPhase() && last == lastLaunchPhase()) return &completeLaunches();
     storage = completeLaunches(first, last);
     return &storage;
+}
+
+namespace {
+
+bool allDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Thousands joined by one kind of separator a person might write in a count (10,000, 10_000,
+// 10'000, 10 000): one to three digits, then groups of three. digits: the number without them.
+bool groupedDigits(const std::string& s, std::string& digits) {
+    for (char sep : {',', '_', '\'', ' '}) {
+        if (s.find(sep) == std::string::npos) continue;
+        digits.clear();
+        size_t at = 0;
+        for (;;) {
+            size_t next = s.find(sep, at);
+            std::string group = s.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            bool fits = at == 0 ? !group.empty() && group.size() <= 3 : group.size() == 3;
+            if (!fits || !allDigits(group)) return false;
+            digits += group;
+            if (next == std::string::npos) return true;
+            at = next + 1;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CLI::Validator wholeNumber(uint64_t lo, uint64_t hi, const std::string& description) {
+    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+    auto check = [lo, hi, range](const std::string& text) -> std::string {
+        std::string digits;
+        if (groupedDigits(text, digits)) {
+            return "'" + text + "' is not a whole number: write the digits alone, as " + digits;
+        }
+        if (!allDigits(text)) return "'" + text + "' is not a whole number (expected " + range + ")";
+        uint64_t n = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size() || n < lo || n > hi) {
+            return "expected a whole number from " + range + ", got '" + text + "'";
+        }
+        return "";
+    };
+    return CLI::Validator(check, description);
 }
 
 int defaultThreads() { return std::min(ranks().cores(), kMaxThreads); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
 
 #include "analysis/launch_set.h"
 #include "board/layout_file.h"
@@ -52,7 +53,20 @@ void warnIncompleteRead(const std::string& path, const LayoutRead& read);
 // a message naming --seed) otherwise.
 bool readSeedOption(const std::string& text, uint64_t& seed);
 
-// Threads a run uses unless told otherwise (all cores), and the most it accepts.
+// The check of an option that takes a count (--balls, --threads, --frames, ...): the digits
+// alone, from lo to hi. Text that is not a number is "not a whole number"; digits in groups
+// (10,000 or 10_000) are told to drop the separators: every other count the programs read
+// (--seed, the window's --live-balls) is the digits alone, and a count is written one way.
+// The help shows the type and the range as CLI11's own range check would show them.
+CLI::Validator wholeNumber(uint64_t lo, uint64_t hi, const std::string& description);
+template <typename T>
+CLI::Validator wholeNumber(T lo, T hi) {
+    static_assert(std::is_integral_v<T>);
+    return wholeNumber(static_cast<uint64_t>(lo), static_cast<uint64_t>(hi), CLI::Range(lo, hi).get_description());
+}
+
+// Threads a run uses unless told otherwise (the cores this rank may run on, or its share of
+// them), and the most it accepts.
 inline constexpr int kMaxThreads = 1024;
 int defaultThreads();
 

@@ -75,10 +75,10 @@ void addSensitivityCommand(CLI::App& app, Command& run) {
         "sensitivity", "For every nail, the layout without it over the same balls: how far the pocket shares move.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
     o->set.balls = cmd->add_option("--balls", o->balls, "Balls per layout (default 10000)")
-                       ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
+                       ->check(wholeNumber(uint64_t{1}, UINT64_MAX / 2));
     o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     addLaunchOptions(cmd, o->set);
-    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(wholeNumber(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
     cmd->add_option("--png", o->png, "Write a 640 x 480 PNG of the board, each nail coloured by its effect");
     cmd->add_flag("--every-ball", o->everyBall,

@@ -76,8 +76,11 @@ int compareStats(const Options& o, const LaunchSet& set, const NailTable& a, con
         status =
             pictureStatus(writeDiffHeatmap(run.a.heat, run.b.heat, req.a, req.b, o.heatmap, error), "--heatmap", error);
     }
-    if (!o.launches.empty() && ownsOutputs())
-        status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomesA, &run.outcomesB));
+    if (!o.launches.empty()) {
+        const std::vector<uint64_t> index = launchIndices(set);
+        if (ownsOutputs())
+            status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomesA, &run.outcomesB, &index));
+    }
     std::string report;
     if (o.json) {
         nlohmann::ordered_json j = compareJson(o.layout, o.compare, set, run);
@@ -124,8 +127,10 @@ int stats(const Options& o) {
         status |= pictureStatus(writeHeatmap(run.tally.heat, req.layout, o.heatmap, error), "--heatmap", error);
     if (!o.plot.empty() && writes)
         status |= pictureStatus(writePhasePlot(run, set.seed, o.plot, error), "--plot", error);
-    if (!o.launches.empty() && writes)
-        status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomes));
+    if (!o.launches.empty()) {
+        const std::vector<uint64_t> index = launchIndices(set);
+        if (writes) status |= writeLaunches(o.launches, launchesCsv(set, run.launched, run.outcomes, nullptr, &index));
+    }
     std::string report;
     if (o.json) {
         nlohmann::ordered_json j = statsJson(o.layout, set, run);
@@ -146,10 +151,10 @@ void addStatsCommand(CLI::App& app, Command& run) {
     CLI::App* cmd = app.add_subcommand("stats", "Measure a layout over many balls launched as a player would.");
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
     o->set.balls = cmd->add_option("--balls", o->balls, "Balls to launch (default 10000)")
-                       ->check(CLI::Range(uint64_t{1}, UINT64_MAX / 2));
+                       ->check(wholeNumber(uint64_t{1}, UINT64_MAX / 2));
     o->set.seed = cmd->add_option("--seed", o->seed, "Seed of the balls' generators (default 1)");
     addLaunchOptions(cmd, o->set);
-    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(wholeNumber(1, kMaxThreads));
     cmd->add_flag("--json", o->json, "Print the report as one JSON object");
     cmd->add_option("--heatmap", o->heatmap,
                     "Write a 640 x 480 PNG of where the balls went (with --compare: how that changed, B - A)");
@@ -160,11 +165,13 @@ void addStatsCommand(CLI::App& app, Command& run) {
                     "Also split the balls into K equal bins of the shooter's x at launch (" +
                         fmtDouble(launchLine().left) + " to " + fmtDouble(launchLine().right) +
                         ") and give each bin's pocket shares")
-        ->check(CLI::Range(1, kMaxPhaseBins));
+        ->check(wholeNumber(1, kMaxPhaseBins));
     cmd->add_option("--plot", o->plot, "With --by-phase: write a PNG chart of the bins' shares (stacked bars)");
     cmd->add_option("--launches", o->launches,
                     "Write a CSV file with one line per launch flown: x,vx,vy,weight,frames,stuck,v0..v5 (with "
-                    "--compare: B's frames_b,stuck_b,b0..b5 after them)");
+                    "--compare: B's frames_b,stuck_b,b0..b5 after them), then launch (the ball's number; exact: the "
+                    "launch's index in the whole period's set, with --phases too) and pocket (the lowest pocket "
+                    "visited, -1 for none; with --compare pocket_b after it)");
     cmd->callback([o, &run] { run = [o] { return stats(*o); }; });
 }
 

@@ -45,7 +45,7 @@ void addTraceCommand(CLI::App& app, Command& run) {
     cmd->add_option("--layout", o->layout, "Layout file (the game's format)")->required();
     cmd->add_option("--ball", o->ball, "Start state X,Y,VX,VY (pixels, pixels per frame)")->required();
     cmd->add_option("--frames", o->frames, "Frames at most (default 100000)")
-        ->check(CLI::Range(0L, std::numeric_limits<long>::max()));
+        ->check(wholeNumber(0L, std::numeric_limits<long>::max()));
     cmd->callback([o, &run] {
         run = [o] {
             if (!aloneOnRankZero()) return 0;

@@ -122,19 +122,19 @@ void addTuneCommand(CLI::App& app, Command& run) {
     cmd->add_option("--target", o->target, "Six shares in percent (10,15,25,25,15,10), or max:K / min:K")->required();
     cmd->add_option("--out", o->out, "The tuned layout file to write")->required();
     cmd->add_option("--radius", o->radius, "Pixels a nail may move in each of x and y (default 6)");
-    cmd->add_option("--moves", o->moves, "Nails that may move (default: no limit)")->check(CLI::Range(0, kNailSlots));
+    cmd->add_option("--moves", o->moves, "Nails that may move (default: no limit)")->check(wholeNumber(0, kNailSlots));
     cmd->add_option("--balls", o->balls, "Balls the search measures with (default 10000)")
-        ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));
+        ->check(wholeNumber(uint64_t{1}, uint64_t{10000000}));
     cmd->add_option("--check-balls", o->checkBalls,
                     "Prove on this many held-out sampled balls instead of every draw (default: exact)")
-        ->check(CLI::Range(uint64_t{1}, uint64_t{10000000}));
+        ->check(wholeNumber(uint64_t{1}, uint64_t{10000000}));
     cmd->add_option("--budget", o->budget, "Flights the search may fly (default " + std::to_string(kTuneBudget) + ")")
-        ->check(CLI::Range(uint64_t{1}, uint64_t{1} << 40));
+        ->check(wholeNumber(uint64_t{1}, uint64_t{1} << 40));
     cmd->add_option("--time", o->seconds,
                     "Stop the search after about this many seconds (the result then depends on the machine)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--seed", o->seed, "Seed of the search's balls; the proof's differ (default 1)");
-    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(CLI::Range(1, kMaxThreads));
+    cmd->add_option("--threads", o->threads, "Threads (default: allowed cores)")->check(wholeNumber(1, kMaxThreads));
     cmd->add_option("--phases", o->phases,
                     "Confirm and prove on the exact set of the sweep phases A..B only (within " +
                         std::to_string(firstLaunchPhase()) + ".." + std::to_string(lastLaunchPhase()) +

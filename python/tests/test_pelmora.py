@@ -124,13 +124,13 @@ def test_launch_records_add_up_and_match_the_csv(tmp_path):
     assert int(w.sum()) == r.draws
     assert int(w[rec["pocket"] == -1].sum()) == r.no_pocket
     assert int(w[rec["stuck"]].sum()) == r.stuck
-    assert (rec["launch"] == np.arange(len(rec))).all()
+    assert (np.diff(rec["launch"].astype(np.int64)) > 0).all()  # indices in the whole period's set
 
     csv = tmp_path / "launches.csv"
     subprocess.run([SIM, "stats", "--layout", CLASSIC, *PHASES, "--launches", str(csv)], check=True,
                    capture_output=True)
     table = np.genfromtxt(csv, delimiter=",", names=True)
-    assert list(table.dtype.names) == [n for n in rec.dtype.names if n not in ("launch", "pocket")]
+    assert list(table.dtype.names) == list(rec.dtype.names)
     for name in table.dtype.names:
         assert (table[name] == rec[name]).all(), name
 

@@ -6,8 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "analysis/launch_set.h"
 
@@ -76,6 +78,10 @@ TEST(CompleteLaunches, CountEveryDrawOnceAsTheRulesGiveThem) {
         total += l.weight;
     }
     EXPECT_EQ(total, set.draws);
+    // The set of the phases up to one is the whole set's beginning, in the same order.
+    const LaunchSet upTo = completeLaunches(61, 70);
+    ASSERT_LT(upTo.size(), set.size());
+    for (size_t i = 0; i < upTo.size(); ++i) ASSERT_EQ(ruleLaunch(upTo.launches[i]), ruleLaunch(set.launches[i])) << i;
 }
 
 TEST(CompleteLaunches, APartOfThePeriodIsThoseLaunchesInTheSameOrder) {
@@ -106,6 +112,27 @@ TEST(CompleteLaunches, TheGameLaunchesEachEntryAsItStands) {
         EXPECT_EQ(game->ball.y, 40.0);
         EXPECT_EQ(keyOf(game->ball.x, game->ball.vx, game->ball.vy), ruleLaunch(part.launches[i]));
         EXPECT_EQ(game->shooter.moving, 0);
+    }
+}
+
+// A part's launches are found at the beginning of the whole period's set that runs up to the
+// part's last phase: the entry there that launches the same ball, each a different one; a part
+// from the period's first phase is that beginning itself.
+TEST(CompleteLaunches, APartsIndicesInTheWholeSetLaunchTheSameBalls) {
+    const LaunchSet upTo = completeLaunches(61, 71);
+    for (auto [first, last] : {std::pair{70, 71}, std::pair{61, 62}}) {
+        const LaunchSet part = completeLaunches(first, last);
+        const std::vector<uint64_t> index = indicesInCompleteSet(part);
+        ASSERT_EQ(index.size(), part.size());
+        std::set<uint64_t> seen;
+        for (size_t i = 0; i < part.size(); ++i) {
+            ASSERT_LT(index[i], upTo.size()) << first << ".." << last << " launch " << i;
+            EXPECT_EQ(ruleLaunch(upTo.launches[index[i]]), ruleLaunch(part.launches[i])) << first << " " << i;
+            EXPECT_TRUE(seen.insert(index[i]).second) << first << " " << i;
+            if (first == 61) {
+                EXPECT_EQ(index[i], i);
+            }
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 // pelmora-sim-mpi from the outside, under mpirun on more ranks than this machine has cores: the
 // same reports (but for the threads, the ranks and the times) and the same files, byte for
-// byte, as pelmora-sim; one message and exit status 2 on every rank for bad input; and a rank
-// killed in the middle of a run fails the run without touching the output it was to replace.
+// byte, as pelmora-sim; one message and exit status 2 on every rank for bad input; a word when
+// the ranks leave cores idle; and a rank killed in the middle of a run fails the run without
+// touching the output it was to replace.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,9 +36,10 @@ using simrun::tempPath;
 
 // mpirun runs as root (where the tests do) only when told it may. One machine: shared memory
 // between the ranks, no network layer to look for.
-std::string mpirun(int ranks) {
+std::string mpirun(int ranks, const std::string& options = "") {
     return std::string("env OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ") + PELMORA_MPIRUN +
-           " --oversubscribe --mca pml ob1 --mca btl self,vader -np " + std::to_string(ranks) + " " + PELMORA_SIM_MPI;
+           " --oversubscribe --mca pml ob1 --mca btl self,vader " + options + " -np " + std::to_string(ranks) + " " +
+           PELMORA_SIM_MPI;
 }
 
 // The report without what depends on the machine and the ranks, at any depth (tune's search
@@ -164,6 +167,27 @@ TEST(ClusterCli, BadInputGivesOneMessageAndTheSameStatusOnEveryRank) {
         EXPECT_EQ(occurrences(r.err, "pelmora-sim: "), 1u) << c.args << "\n" << r.err;
         EXPECT_EQ(occurrences(r.err, c.message), 1u) << c.args << "\n" << r.err;
     }
+}
+
+// mpirun binds each of two ranks to a core of its own: on a machine with more cores that leaves
+// cores idle, which the program says once; unbound, the two ranks share the cores and nothing is
+// said.
+TEST(ClusterCli, TwoRanksBoundToACoreEachAreWarnedOfTheIdleCores) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mask, &mask), 0);
+    const int cores = CPU_COUNT(&mask);
+    const std::string args = " stats --balls 300 --json --layout " + source("layouts/sparse.dat");
+    Result bound = simrun::run(mpirun(2, "--bind-to core") + args);
+    ASSERT_EQ(bound.status, 0) << bound.err;
+    EXPECT_EQ(occurrences(bound.err, "pelmora-sim-mpi: on "), cores > 2 ? 1u : 0u) << bound.err;
+    if (cores > 2) {
+        EXPECT_NE(bound.err.find("stay idle"), std::string::npos) << bound.err;
+    }
+    Result shared = simrun::run(mpirun(2, "--bind-to none") + args);
+    ASSERT_EQ(shared.status, 0) << shared.err;
+    EXPECT_EQ(occurrences(shared.err, "pelmora-sim-mpi: on "), 0u) << shared.err;
+    EXPECT_EQ(json::parse(shared.out)["threads"], (cores + 1) / 2);
 }
 
 // The children of parent that are rank rank of their job.

@@ -18,7 +18,9 @@ check_table.dat: one of each finding about the table, far from every ball's path
   and 8 (46 px apart, just enough to pass between) nor for nails on the board's very edges
   (slots 9 and 10 at (0, 0) and (640, 480)).
 check_trap.dat: a cup of nails 30 px apart under the shooter; balls that fall in come to rest on
-  its bottom and never leave (stuck), and its nails are too close to pass between (too_close).
+  its bottom and never leave (stuck). Its bottom and sides are lines of nails too close to pass
+  between (rails, told for information), and across each bottom corner the two nails beside the
+  corner nail are too close as well, a pair that is no link of a rail (too_close).
 
     python3 tests/data/make_designer_layouts.py   # rewrites them beside this file
 """

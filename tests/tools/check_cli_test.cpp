@@ -1,6 +1,6 @@
 // pelmora-sim check from the outside: each fact of the table found in its fixture, stuck balls
-// whose traces agree with the report, the example boards reported exactly, and the exit status
-// of bad input and of output that cannot be written. The fixtures are written by
+// whose traces agree with the report, the shipped boards passing with their rails, and the exit
+// status of bad input and of output that cannot be written. The fixtures are written by
 // tests/data/make_designer_layouts.py.
 #include <gtest/gtest.h>
 
@@ -102,10 +102,11 @@ std::vector<Nail> readPlain(const std::string& path) {
     return nails;
 }
 
-// Everything check reports about the example boards is there, worked out here from the file
-// alone; and nothing else is reported.
-TEST(Check, ExampleLayoutsReportOnlyWhatIsThere) {
-    for (const char* name : {"classic", "funnel", "sparse"}) {
+// Every shipped board passes check: its nails too close to pass between are rails, told for
+// information, every close pair worked out here from the file alone among their pairs; and
+// nothing else is reported.
+TEST(Check, ShippedLayoutsPassWithTheirRailsToldForInformation) {
+    for (const char* name : {"classic", "default", "funnel", "sparse"}) {
         std::string path = source(std::string("layouts/") + name + ".dat");
         std::vector<Nail> nails = readPlain(path);
         ASSERT_EQ(nails.size(), 150u) << name;
@@ -124,11 +125,11 @@ TEST(Check, ExampleLayoutsReportOnlyWhatIsThere) {
             }
         }
         Result r = sim("check --json --balls 500 --layout " + path);
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
         json j = json::parse(r.out);
-        EXPECT_EQ(r.status, close.empty() ? 0 : 1) << name;
+        EXPECT_EQ(j["findings"], json::array()) << name;
         std::set<std::tuple<int, int, double>> reported;
-        for (const json& f : j["findings"]) {
-            ASSERT_EQ(f["kind"], "too_close") << name << " " << f.dump();
+        for (const json& f : j["rails"]) {
             std::set<int> slots;
             for (const json& p : f["pairs"]) {
                 int a = p["slots"][0], b = p["slots"][1];
@@ -136,6 +137,7 @@ TEST(Check, ExampleLayoutsReportOnlyWhatIsThere) {
                 slots.insert(a);
                 slots.insert(b);
             }
+            EXPECT_GE(slots.size(), 3u) << name;
             EXPECT_EQ(f["slots"].get<std::set<int>>(), slots) << name;
             for (size_t s = 0; s < f["slots"].size(); ++s) {
                 const Nail& n = nails[f["slots"][s].get<size_t>()];
@@ -143,9 +145,16 @@ TEST(Check, ExampleLayoutsReportOnlyWhatIsThere) {
             }
         }
         EXPECT_EQ(reported, close) << name;
+        EXPECT_EQ(j["rails"].size(), std::string(name) == "sparse"    ? 0u
+                                     : std::string(name) == "classic" ? 12u
+                                                                      : 2u)
+            << name;
     }
-    EXPECT_EQ(sim("check --layout " + source("layouts/sparse.dat")).out.find("nothing found") == std::string::npos,
-              false);
+    Result text = sim("check --layout " + source("layouts/default.dat"));
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("\nrails      2 "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nrail        13 nails in x 40 to 184, y 80 to 405"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nnothing found\n"), std::string::npos) << text.out;
 }
 
 // A reading that stopped before the end is a finding of check (exit 1) naming the line, and every

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,7 +89,7 @@ TEST(SimExact, TheLaunchesFileAddsUpToTheReportAndItsLaunchesTrace) {
     std::remove(csv.c_str());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], (std::vector<std::string>{"x", "vx", "vy", "weight", "frames", "stuck", "v0", "v1", "v2", "v3",
-                                                 "v4", "v5"}));
+                                                 "v4", "v5", "launch", "pocket"}));
     ASSERT_EQ(rows.size() - 1, j["flights"].get<size_t>());
     uint64_t draws = 0, none = 0, frames = 0;
     uint64_t counts[6] = {};
@@ -95,13 +97,14 @@ TEST(SimExact, TheLaunchesFileAddsUpToTheReportAndItsLaunchesTrace) {
         uint64_t w = std::stoull(rows[r][3]);
         draws += w;
         frames += w * std::stoull(rows[r][4]);
-        bool any = false;
+        int first = -1;
         for (int p = 0; p < 6; ++p) {
             uint64_t v = std::stoull(rows[r][6 + p]);
             counts[p] += w * v;
-            any = any || v > 0;
+            if (v > 0 && first < 0) first = p;
         }
-        if (!any) none += w;
+        if (first < 0) none += w;
+        EXPECT_EQ(rows[r][13], std::to_string(first)) << r;
     }
     EXPECT_EQ(draws, kPartDraws);
     EXPECT_EQ(none, j["no_pocket"].get<uint64_t>());
@@ -121,13 +124,43 @@ TEST(SimExact, TheLaunchesFileAddsUpToTheReportAndItsLaunchesTrace) {
     }
 }
 
+// The launch column joins the files of parts of the period: a launch that two parts share has
+// the same index in both, its index in the whole period's set; a sampled ball's is its number.
+TEST(SimExact, TheLaunchesFilesOfTwoPartsJoinOnTheLaunch) {
+    std::map<std::string, std::string> byLaunch;  // x,vx,vy by launch index
+    std::set<std::string> shared;
+    for (const char* phases : {"61..62", "62..63"}) {
+        const std::string csv = tempPath("part.csv");
+        runJson("stats --exact --phases " + std::string(phases) + " --layout " + kSplitter + " --launches " + csv);
+        auto rows = csvRows(readFile(csv));
+        std::remove(csv.c_str());
+        ASSERT_GT(rows.size(), 1u);
+        ASSERT_EQ(rows[0][12], "launch");
+        for (size_t r = 1; r < rows.size(); ++r) {
+            const std::string launch = rows[r][0] + "," + rows[r][1] + "," + rows[r][2];
+            auto [it, fresh] = byLaunch.emplace(rows[r][12], launch);
+            EXPECT_EQ(it->second, launch) << phases << " row " << r;
+            if (!fresh) shared.insert(rows[r][12]);
+        }
+    }
+    EXPECT_GT(shared.size(), 1000u);  // phase 62's launches
+    const std::string csv = tempPath("sampled.csv");
+    runJson("stats --balls 40 --layout " + kSplitter + " --launches " + csv);
+    auto rows = csvRows(readFile(csv));
+    std::remove(csv.c_str());
+    ASSERT_EQ(rows.size(), 41u);
+    for (size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r][12], std::to_string(r - 1));
+}
+
 TEST(SimExact, AComparisonIsExactAndFliesBOnlyWhereTheMoveReaches) {
     const std::string csv = tempPath("compare.csv");
     json j = runJson("stats --layout " + kSplitter + " --compare " + kMoved + kPart + " --launches " + csv);
     auto rows = csvRows(readFile(csv));
     std::remove(csv.c_str());
-    EXPECT_EQ(rows[0].size(), 20u);
+    ASSERT_EQ(rows[0].size(), 23u);
     EXPECT_EQ(rows[0][12], "frames_b");
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 20, rows[0].end()),
+              (std::vector<std::string>{"launch", "pocket", "pocket_b"}));
     EXPECT_LT(j["flights_b"].get<uint64_t>(), rows.size() - 1);
     for (const json& p : j["pockets"]) {
         double diff = (p["count_b"].get<double>() - p["count"].get<double>()) / static_cast<double>(kPartDraws);

@@ -142,8 +142,8 @@ TEST(SimCli, EveryHelpShowsAnExampleThatWorks) {
         }
         EXPECT_GE(ran, 1) << command;
         Result r = simrun::run("cd '" + dir + "' && " + script + "true >/dev/null");
-        // check exits 1 when it reports something, as it does for the default board's rails.
-        EXPECT_EQ(r.status, command == "check" ? 1 : 0) << command << ": " << script << "\n" << r.err;
+        // The default board passes check: its rails are told for information.
+        EXPECT_EQ(r.status, 0) << command << ": " << script << "\n" << r.err;
     }
     std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -241,6 +241,24 @@ TEST(StatsCli, BadInputExitsTwoNamingTheFlagOrFile) {
     });
 }
 
+// A count is the digits alone: the message says what else the text is, and how to write it.
+TEST(StatsCli, ACountThatIsNotTheDigitsAloneSaysWhy) {
+    const std::string layout = " --layout " + source("layouts/sparse.dat");
+    simrun::expectBadInput({
+        {"stats" + layout + " --balls ten", "--balls: 'ten' is not a whole number (expected 1 to "},
+        {"stats" + layout + " --balls 10,000",
+         "--balls: '10,000' is not a whole number: write the digits alone, as 10000"},
+        {"stats" + layout + " --balls 10_000", "as 10000"},
+        {"stats" + layout + " --balls 1,5", "'1,5' is not a whole number (expected"},
+        {"stats" + layout + " --balls 0", "--balls: expected a whole number from 1 to "},
+        {"stats" + layout + " --balls 99999999999999999999", "got '99999999999999999999'"},
+        {"stats" + layout + " --threads 1025", "--threads: expected a whole number from 1 to 1024, got '1025'"},
+        {"stats" + layout + " --by-phase 2.5", "--by-phase: '2.5' is not a whole number"},
+        {"check" + layout + " --frames 1e3", "--frames: '1e3' is not a whole number"},
+        {"tune" + layout + " --target 1,1,1,1,1,95 --budget 1,000,000", "as 1000000"},
+    });
+}
+
 TEST(StatsCli, UnwritableOutputExitsOneAndStillReports) {
     std::string dir = tempPath("missing-dir");
     Result heat = sim("stats --balls 20 --layout " + source("layouts/sparse.dat") + " --heatmap '" + dir + "/h.png'");

@@ -1,6 +1,8 @@
 // pelmora-sim's threaded sub-commands on a board where the balls bounce a long time, run on 1,
 // 2, 7 and 16 threads (more than the cores): the JSON reports equal but for the threads and the
 // time, and the pictures byte for byte the same.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -84,6 +86,21 @@ TEST(ThreadCountCli, ReportsAndPicturesTheSameOnAnyNumberOfThreads) {
             for (const json& f : first["findings"]) stuck = stuck || f["kind"] == "stuck";
             EXPECT_TRUE(stuck) << "the frame cap should leave stuck balls";
         }
+    }
+}
+
+// Without --threads a run takes the cores it may run on, not the machine's: under taskset the
+// cores taskset leaves it (when the machine has them).
+TEST(ThreadCountCli, DefaultIsTheCoresTheProcessMayRunOn) {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    for (int cores : {1, 2, 3}) {
+        if (cores > online) continue;
+        const std::string cpus = cores == 1 ? "0" : "0-" + std::to_string(cores - 1);
+        // Enough blocks of balls for every thread.
+        simrun::Result r = simrun::run("taskset -c " + cpus + " " + std::string(PELMORA_SIM) +
+                                       " stats --balls 1000 --json --layout " + source("layouts/sparse.dat"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(json::parse(r.out)["threads"], cores) << "taskset -c " << cpus;
     }
 }
 

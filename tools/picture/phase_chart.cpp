@@ -10,6 +10,7 @@
 #include "analysis/phases.h"
 #include "analysis/statistics.h"
 #include "tools/picture/picture.h"
+#include "tools/report/format.h"
 #include "tools/report/numfmt.h"
 
 namespace pel {
@@ -96,7 +97,7 @@ void drawBar(Picture& pic, const ChartScale& scale, const StatsTotals& t, int x0
 }
 
 // The position axis under bins bars each slot pixels wide: the bins' edges, as many as fit without
-// touching, and each bin's ball count where it fits between them.
+// touching, and each bin's ball count where it fits between them or else in the caption.
 void drawPositionAxis(Picture& pic, const StatsRun& run, const ChartScale& scale, double slot) {
     Canvas& canvas = pic.kit().canvas();
     const int h = pic.textHeight();
@@ -115,16 +116,34 @@ void drawPositionAxis(Picture& pic, const StatsRun& run, const ChartScale& scale
         std::string label = fmtDouble(std::round(x * 10.0) / 10.0);
         pic.text(px - pic.textWidth(label) / 2, kBottom + 7, label, kInk);
     }
+    // Each bin's ball count at its centre, where it fits between the edge labels; the caption
+    // gives them otherwise.
+    const bool countsFit =
+        every == 1 && std::all_of(run.phases.begin(), run.phases.end(), [&](const StatsTotals& t) {
+            return pic.textWidth("n " + std::to_string(t.balls)) + pic.textWidth(widest) + 10 <= slot;
+        });
+    uint64_t fewestInBin = UINT64_MAX;
+    uint64_t mostInBin = 0;
     for (int b = 0; b < bins; ++b) {
-        std::string count = "n " + std::to_string(run.phases[static_cast<size_t>(b)].balls);
-        if (every != 1 || pic.textWidth(count) + pic.textWidth(widest) + 10 > slot) continue;
+        const uint64_t n = run.phases[static_cast<size_t>(b)].balls;
+        fewestInBin = std::min(fewestInBin, n);
+        mostInBin = std::max(mostInBin, n);
+        if (!countsFit) continue;
+        std::string count = "n " + std::to_string(n);
         int px = (scale.xOf(binLeft(b, bins)) + scale.xOf(binRight(b, bins))) / 2;
         pic.text(px - pic.textWidth(count) / 2, kBottom + 7, count, 0x808080);
     }
     std::string axis = "shooter x at launch (px): left end of the sweep " + fmtDouble(sweep.left) + ", right end " +
                        fmtDouble(sweep.right);
     pic.text((kLeft + kRight - pic.textWidth(axis)) / 2, kBottom + 12 + h, axis, kInk);
-    std::string note = "shares of each bin's own balls (n of them); the numbers on the bars are percent";
+    const char* unit = run.exact ? "draws" : "balls";
+    std::string counts = countsFit ? std::string("n under each bar")
+                         : fewestInBin == mostInBin
+                             ? groupedCount(static_cast<int64_t>(mostInBin)) + " " + unit + " each"
+                             : groupedCount(static_cast<int64_t>(fewestInBin)) + " to " +
+                                   groupedCount(static_cast<int64_t>(mostInBin)) + " " + unit + " a bin";
+    std::string note =
+        std::string("shares of each bin's own ") + unit + " (" + counts + "); the numbers on the bars are percent";
     pic.text((kLeft + kRight - pic.textWidth(note)) / 2, kBottom + 16 + 2 * h, note, 0x606060);
 }
 

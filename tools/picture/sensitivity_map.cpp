@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "render/board_draw.h"
 #include "sim/walls.h"
 #include "tools/picture/picture.h"
+#include "tools/report/format.h"
 
 namespace pel {
 
@@ -47,12 +47,12 @@ bool writeSensitivityPicture(const SensitivityRun& run, const std::string& path,
     // The key, top left.
     const int x0 = 6;
     const int barWidth = 160;
-    pic.text(x0, 4, "largest change of a pocket's share without the nail", 0xFFFFFF);
+    pic.text(x0, 4, "largest change of a pocket's share without the nail (percentage points)", 0xFFFFFF);
     for (int x = 0; x < barWidth; ++x) {
         canvas.drawBox(x0 + x, 8 + h, x0 + x + 1, 18 + h, sequentialColour(x / (barWidth - 1.0)), true);
     }
-    char top[32];
-    std::snprintf(top, sizeof top, "%.2f %%", most * 100.0);
+    // In percentage points, as the report gives the changes.
+    const std::string top = (most > 0.0 ? roundedText(most * 100.0) : std::string("0")) + " pt";
     pic.text(x0, 20 + h, "0", 0xFFFFFF);
     pic.text(x0 + barWidth - pic.textWidth(top), 20 + h, top, 0xFFFFFF);
     int kx = x0 + barWidth + 16;

@@ -55,6 +55,11 @@ void addSummary(std::string& out, const std::string& layoutPath, const CheckRepo
     }
     addLine(out, "layout     " + layoutPath);
     addLine(out, "findings   " + std::to_string(r.findings.size()) + "   (" + counts + ")");
+    if (!r.rails.empty()) {
+        addLine(out, "rails      " + std::to_string(r.rails.size()) +
+                         "   (nails too close to pass between in chains along a line or a smooth curve: set so on "
+                         "purpose, for information)");
+    }
     if (r.balls > 0 && r.exact) {
         uint64_t stuck = 0;
         size_t launches = 0;
@@ -89,7 +94,9 @@ void addSummary(std::string& out, const std::string& layoutPath, const CheckRepo
     addLine(out, "");
 }
 
-void addTooClose(std::string& out, const Finding& f) {
+// A group of close pairs (too_close, rail): where its nails stand, how close, what that means,
+// and its pairs while they fit a line.
+void addCloseGroup(std::string& out, const Finding& f, const std::string& head, const std::string& meaning) {
     double closest = f.pairs.front().distance;
     int32_t x0 = f.positions[0][0], x1 = x0, y0 = f.positions[0][1], y1 = y0;
     for (const Finding::Pair& p : f.pairs) closest = std::min(closest, p.distance);
@@ -99,11 +106,10 @@ void addTooClose(std::string& out, const Finding& f) {
         y0 = std::min(y0, p[1]);
         y1 = std::max(y1, p[1]);
     }
-    addLine(out, "too_close   " + std::to_string(f.slots.size()) + " nails in x " + std::to_string(x0) + " to " +
+    addLine(out, head + std::to_string(f.slots.size()) + " nails in x " + std::to_string(x0) + " to " +
                      std::to_string(x1) + ", y " + std::to_string(y0) + " to " + std::to_string(y1) + ", linked by " +
                      std::to_string(f.pairs.size()) + (f.pairs.size() == 1 ? " pair" : " pairs") + " under " +
-                     roundedText(kPassGap) + " px apart (closest " + roundedText(closest) +
-                     " px): the ball cannot pass between the two nails of any of these pairs");
+                     roundedText(kPassGap) + " px apart (closest " + roundedText(closest) + " px): " + meaning);
     if (f.pairs.size() > kListedPairs) {
         addLine(out, "              the slots and pairs are listed by --json");
         return;
@@ -170,12 +176,20 @@ void addFinding(std::string& out, const std::string& layoutPath, const CheckRepo
                          ": one place; the ball only ever meets slot " + std::to_string(f.slots.back()) +
                          ", the highest");
     } else if (f.kind == "too_close") {
-        addTooClose(out, f);
+        addCloseGroup(out, f, "too_close   ", "the ball cannot pass between the two nails of any of these pairs");
     } else if (r.exact) {
         addStuckExact(out, layoutPath, r, f, where);
     } else {
         addStuckSampled(out, f, where);
     }
+}
+
+nlohmann::ordered_json pairsJson(const Finding& f) {
+    using J = nlohmann::ordered_json;
+    J pairs = J::array();
+    for (const Finding::Pair& p : f.pairs)
+        pairs.push_back(J{{"slots", J::array({p.a, p.b})}, {"distance", p.distance}});
+    return pairs;
 }
 
 }  // namespace
@@ -184,6 +198,9 @@ std::string checkText(const std::string& layoutPath, const CheckReport& r) {
     std::string out;
     addSummary(out, layoutPath, r);
     for (const Finding& f : r.findings) addFinding(out, layoutPath, r, f);
+    for (const Finding& f : r.rails) {
+        addCloseGroup(out, f, "rail        ", "a rail the ball cannot pass through (for information, not a finding)");
+    }
     if (r.findings.empty()) addLine(out, "nothing found");
     return out;
 }
@@ -200,13 +217,7 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
             item["line"] = f.read.line;
             item["column"] = f.read.column;
         }
-        if (f.kind == "too_close") {
-            J pairs = J::array();
-            for (const Finding::Pair& p : f.pairs) {
-                pairs.push_back(J{{"slots", J::array({p.a, p.b})}, {"distance", p.distance}});
-            }
-            item["pairs"] = pairs;
-        }
+        if (f.kind == "too_close") item["pairs"] = pairsJson(f);
         if (f.kind == "stuck") {
             J balls = J::array();
             for (const StuckBall& b : f.balls) {
@@ -223,8 +234,15 @@ nlohmann::ordered_json checkJson(const std::string& layoutPath, const CheckRepor
         }
         findings.push_back(item);
     }
+    J rails = J::array();
+    for (const Finding& f : r.rails) {
+        J positions = J::array();
+        for (const auto& p : f.positions) positions.push_back(J::array({p[0], p[1]}));
+        rails.push_back(J{{"slots", f.slots}, {"positions", positions}, {"pairs", pairsJson(f)}});
+    }
     J j{{"layout", layoutPath}, {"balls", r.balls},     {"seed", r.exact ? J(nullptr) : J(r.seed)},
-        {"frames", r.frameCap}, {"findings", findings}, {"seconds", r.seconds}};
+        {"frames", r.frameCap}, {"findings", findings}, {"rails", rails},
+        {"seconds", r.seconds}};
     j["exact"] = r.exact;
     if (r.exact) {
         j["flights"] = r.flights;
