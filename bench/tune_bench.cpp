@@ -24,7 +24,7 @@ namespace {
 struct Board {
     const char* name;
     pel::TuneTarget target;
-    uint64_t balls;  // the search's balls as measured in the README
+    uint64_t balls;  // the search's balls as measured in docs/measurements.md
 };
 const Board kBoards[] = {
     {"sparse", {true, {7.8, 10.7, 7.5, 11, 8.4, 12.2}, 0, false}, 30000},

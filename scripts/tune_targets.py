@@ -11,7 +11,7 @@ reachable; A's distance to it is what the search has to remove.
     python3 scripts/tune_targets.py [BUILD_DIR]
 
 prints, per layout, the hidden moves, the target, and A's distance to it over 100,000 balls of
-the proof's seed. bench/tune_bench.cpp and the README hold the numbers it printed.
+the proof's seed. bench/tune_bench.cpp and docs/measurements.md hold the numbers it printed.
 """
 import json
 import math

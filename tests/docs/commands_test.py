@@ -13,8 +13,8 @@ recorded session; so their outputs land there. To stay fast the test changes the
 --balls above 2000 becomes 2000 and --check-balls above 2000 becomes 2000, an exact run without
 --phases gets --phases 100..102, and tune gets --phases 100..102 and a --budget of at most 150000.
 A `> FILE` at the end sends the report into FILE, as the shell would. It skips, naming each: the window program (but for --help and --version), and the scripts that
-install, build or run the whole suite. Every command must exit with 0; check may also exit 1, for
-the rails of layouts/default.dat, until check tells a rail from a fault.
+install, build or run the whole suite. Every command must exit with 0 (the shipped layouts
+pass check, their rails told for information).
 
 Usage: commands_test.py SOURCE_DIR PELMORA PELMORA_SIM [PELMORA_SIM_MPI]
 """
@@ -196,14 +196,10 @@ def main():
                 if stdout is not subprocess.PIPE:
                     stdout.close()
                 seconds = time.monotonic() - began
-                p = program_at(words)
-                sub = words[p + 1] if p is not None and p + 1 < len(words) else ""
-                allowed = {0, 1} if sub == "check" else {0}
                 note = f" [{'; '.join(changes)}]" if changes else ""
                 ran += 1
-                if done.returncode in allowed:
-                    status = f" (exit {done.returncode}, allowed for check)" if done.returncode else ""
-                    print(f"{where}: ok in {seconds:.1f} s{status}{note}: {text}")
+                if done.returncode == 0:
+                    print(f"{where}: ok in {seconds:.1f} s{note}: {text}")
                 else:
                     failures += 1
                     print(f"{where}: FAILED with exit {done.returncode}{note}: {' '.join(words)}\n{done.stderr}")
