@@ -21,9 +21,8 @@ int firstPocket(const LaunchRecord& o) {
 
 }  // namespace
 
-std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched,
-                        const std::vector<LaunchRecord>& a, const std::vector<LaunchRecord>* b,
-                        const std::vector<uint64_t>* index) {
+std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched, const std::vector<LaunchRecord>& a,
+                        const std::vector<LaunchRecord>* b, const std::vector<uint64_t>* index) {
     std::string out = "x,vx,vy,weight,frames,stuck,v0,v1,v2,v3,v4,v5";
     if (b != nullptr) out += ",frames_b,stuck_b,b0,b1,b2,b3,b4,b5";
     out += ",launch,pocket";

@@ -15,9 +15,8 @@ namespace pel {
 // index[i] for launch i of set when given (an exact part's indices in the whole period's set),
 // i otherwise (a sampled ball's number, or a launch of the whole set). pocket is the lowest
 // pocket the launch visited, -1 for none.
-std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched,
-                        const std::vector<LaunchRecord>& a, const std::vector<LaunchRecord>* b = nullptr,
-                        const std::vector<uint64_t>* index = nullptr);
+std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched, const std::vector<LaunchRecord>& a,
+                        const std::vector<LaunchRecord>* b = nullptr, const std::vector<uint64_t>* index = nullptr);
 
 // The indices a launches file gives set's launches: for an exact part of the period, those in
 // the whole period's set; none needed (empty) otherwise. On many ranks every rank calls it.
