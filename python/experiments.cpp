@@ -306,7 +306,8 @@ pyb::dict tune(const Layout& layout, const std::string& target, const std::strin
 
 void bindExperiments(pyb::module_& m) {
     using pyb::arg;
-    pyb::class_<Kept, std::shared_ptr<Kept>>(m, "_Kept");
+    // Registered, not used here: a kept base travels through Python as an opaque object.
+    const pyb::class_<Kept, std::shared_ptr<Kept>> kept(m, "_Kept");
     m.def("stats", &stats, arg("layout"), arg("exact"), arg("balls"), arg("seed"), arg("phases"), arg("threads"),
           arg("launches"), arg("keep"), arg("by_phase"), arg("progress"));
     m.def("compare", &compare, arg("a"), arg("b"), arg("exact"), arg("balls"), arg("seed"), arg("phases"),
