@@ -33,7 +33,9 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--layout", default=os.path.join(here, "..", "layouts", "default.dat"))
     ap.add_argument("--slot", type=int, default=None, help="the nail to move (default: the one nearest the middle)")
-    ap.add_argument("--span", type=int, default=20, help="px to each side of its place (default 20)")
+    # The nails of a row of the default board stand 60 px apart: 12 px keeps every gap wider than
+    # a ball (45.3 px), where a wider sweep builds traps whose stuck balls each fly the whole cap.
+    ap.add_argument("--span", type=int, default=12, help="px to each side of its place (default 12)")
     ap.add_argument("--png", default=os.path.join(here, "nail-sweep.png"))
     args = ap.parse_args()
 
