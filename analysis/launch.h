@@ -39,6 +39,14 @@ struct LaunchRecord {
 };
 static_assert(sizeof(LaunchRecord) == 32);
 
+// The lowest pocket the launch visited, -1 for none: the one column a data person computes first.
+inline int firstPocket(const LaunchRecord& o) {
+    for (int k = 0; k < kPocketCount; ++k) {
+        if (o.visits[static_cast<size_t>(k)] != 0) return k;
+    }
+    return -1;
+}
+
 // Where and how a launch left the shooter (its y is the shooter's).
 struct Launched {
     double x, vx, vy;

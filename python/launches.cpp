@@ -30,13 +30,6 @@ struct CompareRow {
     int8_t pocket, pocket_b;
 };
 
-int8_t pocketOf(const Visits& v) {
-    for (int k = 0; k < kPocketCount; ++k) {
-        if (v[static_cast<size_t>(k)] != 0) return static_cast<int8_t>(k);
-    }
-    return -1;
-}
-
 template <typename Row>
 void fillCommon(Row& r, const LaunchSet& set, uint64_t i, const std::vector<uint64_t>& index, const Launched& l,
                 const LaunchRecord& o) {
@@ -53,7 +46,7 @@ void fillCommon(Row& r, const LaunchSet& set, uint64_t i, const std::vector<uint
     r.v4 = o.visits[4];
     r.v5 = o.visits[5];
     r.launch = index.empty() ? i : index[i];
-    r.pocket = pocketOf(o.visits);
+    r.pocket = static_cast<int8_t>(firstPocket(o));
 }
 
 }  // namespace
@@ -94,7 +87,7 @@ pybind11::array launchRecords(const LaunchSet& set, const std::vector<Launched>&
         r.b3 = o.visits[3];
         r.b4 = o.visits[4];
         r.b5 = o.visits[5];
-        r.pocket_b = pocketOf(o.visits);
+        r.pocket_b = static_cast<int8_t>(firstPocket(o));
     }
     return out;
 }

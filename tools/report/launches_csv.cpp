@@ -12,13 +12,6 @@ void outcomeFields(std::string& line, const LaunchRecord& o) {
     for (int32_t v : o.visits) line += ',' + std::to_string(v);
 }
 
-int firstPocket(const LaunchRecord& o) {
-    for (int k = 0; k < kPocketCount; ++k) {
-        if (o.visits[static_cast<size_t>(k)] != 0) return k;
-    }
-    return -1;
-}
-
 }  // namespace
 
 std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launched, const std::vector<LaunchRecord>& a,
