@@ -19,6 +19,15 @@ RunProgress stage(const StageProgress& progress, int at, uint64_t total) {
 
 }  // namespace
 
+CompareRun comparisonAfter(const LaunchSet& set, const Flights& first) {
+    CompareRun run{};
+    run.exact = set.complete;
+    run.threads = first.threads;
+    run.seconds = first.seconds;
+    run.cancelled = first.cancelled;
+    return run;
+}
+
 void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<LaunchRecord>& a,
                   const std::vector<StuckBall>& aStuck, const std::vector<uint64_t>& again, const Flights& b) {
     // B's outcome of launch i: A's, unless it was flown again (a launch the same under both adds
@@ -57,14 +66,8 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     fa.cancel = req.cancel;
     Flights a = flyLaunches(fa, stage(progress, 0, set.size()));
 
-    CompareRun run{};
-    run.exact = set.complete;
-    run.threads = a.threads;
-    run.seconds = a.seconds;
-    if (a.cancelled) {
-        run.cancelled = true;
-        return run;
-    }
+    CompareRun run = comparisonAfter(set, a);
+    if (run.cancelled) return run;
     std::vector<uint64_t> again = std::move(a.statesAt);
     if (!incremental) {
         again.resize(set.size());

@@ -49,6 +49,10 @@ using StageProgress = std::function<void(int stage, uint64_t done, uint64_t tota
 // the layouts and the launches.
 CompareRun runCompare(const CompareRequest& request, const StageProgress& progress = {});
 
+// A comparison's record as its first flights leave it: whether exact, their threads and time,
+// and whether they were cut short.
+CompareRun comparisonAfter(const LaunchSet& set, const Flights& first);
+
 // run.b and run.diff from A's outcome of every launch of set (and A's stuck balls) and B's
 // flights b of the launches again (ascending, b's order); every other launch flies under B
 // exactly as under A.

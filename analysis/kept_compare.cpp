@@ -8,40 +8,26 @@ namespace pel {
 
 StatsRun runKeptStats(const StatsRequest& req, KeptBase& base, const RunProgress& progress) {
     LaunchSet sampled{};
-    FlightsRequest f{};
-    f.launches = &givenOrSampled(req.launches, req.balls, req.seed, sampled);
-    f.layout = req.layout;
-    f.threads = req.threads;
-    f.frameCap = req.frameCap;
-    f.phaseBins = req.phaseBins;
-    f.keepOutcomes = true;
-    f.keepLaunched = req.keepOutcomes;
+    FlightsRequest f = statsFlights(req, sampled);
+    f.keepOutcomes = true;  // the base's, whether or not the caller asked for them
     f.keepReach = true;
-    f.cancel = req.cancel;
     f.cancelInFlight = true;
     Flights flown = flyLaunches(f, progress);
-
-    StatsRun run{};
-    run.tally = flown.tally;
-    run.phases = std::move(flown.phases);
-    if (req.keepOutcomes) {
-        run.outcomes = flown.outcomes;
-        run.launched = flown.launched;
+    if (!flown.cancelled) {
+        base.layout = req.layout;
+        cullNails(base.layout);
+        base.launches = req.launches;
+        base.tally = flown.tally;
+        base.reach = std::move(flown.reach);
+        base.launched = flown.launched;
+        if (req.keepOutcomes) {
+            base.outcomes = flown.outcomes;
+        } else {
+            base.outcomes = std::move(flown.outcomes);
+            flown.outcomes.clear();
+        }
     }
-    run.exact = f.launches->complete;
-    run.flights = flown.flights;
-    run.threads = flown.threads;
-    run.seconds = flown.seconds;
-    run.cancelled = flown.cancelled;
-    if (run.cancelled) return run;
-    base.layout = req.layout;
-    cullNails(base.layout);
-    base.launches = req.launches;
-    base.tally = std::move(flown.tally);
-    base.outcomes = std::move(flown.outcomes);
-    base.reach = std::move(flown.reach);
-    base.launched = std::move(flown.launched);
-    return run;
+    return statsRunOf(f, flown);
 }
 
 std::vector<Place> changedPlaces(const NailTable& a, const NailTable& b) {
@@ -82,14 +68,8 @@ CompareRun compareWithBase(const KeptBase& base, const NailTable& b, int threads
     f.cancelInFlight = true;
     Flights flown = flyLaunches(f, progress);
 
-    CompareRun run{};
-    run.exact = set.complete;
-    run.threads = flown.threads;
-    run.seconds = flown.seconds;
-    if (flown.cancelled) {
-        run.cancelled = true;
-        return run;
-    }
+    CompareRun run = comparisonAfter(set, flown);
+    if (run.cancelled) return run;
     run.flights = flown.flights;
     run.flownB = flown.flights;
     addOutcomesB(run, set, base.outcomes, base.tally.stuckBalls, again, flown);

@@ -3,8 +3,7 @@
 
 namespace pel {
 
-StatsRun runStats(const StatsRequest& req, const RunProgress& progress) {
-    LaunchSet sampled{};
+FlightsRequest statsFlights(const StatsRequest& req, LaunchSet& sampled) {
     FlightsRequest f{};
     f.launches = &givenOrSampled(req.launches, req.balls, req.seed, sampled);
     f.layout = req.layout;
@@ -15,8 +14,10 @@ StatsRun runStats(const StatsRequest& req, const RunProgress& progress) {
     f.keepOutcomes = req.keepOutcomes;
     f.keepLaunched = req.keepOutcomes;
     f.cancel = req.cancel;
-    Flights flown = flyLaunches(f, progress);
+    return f;
+}
 
+StatsRun statsRunOf(const FlightsRequest& f, Flights& flown) {
     StatsRun run{};
     run.tally = std::move(flown.tally);
     run.phases = std::move(flown.phases);
@@ -28,6 +29,13 @@ StatsRun runStats(const StatsRequest& req, const RunProgress& progress) {
     run.seconds = flown.seconds;
     run.cancelled = flown.cancelled;
     return run;
+}
+
+StatsRun runStats(const StatsRequest& req, const RunProgress& progress) {
+    LaunchSet sampled{};
+    const FlightsRequest f = statsFlights(req, sampled);
+    Flights flown = flyLaunches(f, progress);
+    return statsRunOf(f, flown);
 }
 
 }  // namespace pel

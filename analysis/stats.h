@@ -43,4 +43,9 @@ struct StatsRun {
 // threads depends only on the layout, the launches and the frame cap.
 StatsRun runStats(const StatsRequest& request, const RunProgress& progress = {});
 
+// The flights a stats run asks for (sampled: drawn into sampled), and its record made of what they
+// did, for runs that ask for more of the same flights.
+FlightsRequest statsFlights(const StatsRequest& request, LaunchSet& sampled);
+StatsRun statsRunOf(const FlightsRequest& flights, Flights& flown);
+
 }  // namespace pel
