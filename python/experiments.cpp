@@ -55,6 +55,16 @@ RunProgress stageProgress(Job& job, const char* stage, uint64_t total) {
     return [&job](uint64_t done, double) { job.done = done; };
 }
 
+// The engine's two stages into the job: the first begun here, the second as the engine moves on.
+StageProgress twoStages(Job& job, const char* first, uint64_t firstTotal, const char* second) {
+    job.begin(first, firstTotal);
+    return [&job, second, shown = 0](int stage, uint64_t done, uint64_t total, double) mutable {
+        if (stage != shown) job.begin(second, total);
+        shown = stage;
+        job.done = done;
+    };
+}
+
 pyb::dict asDict(const Json& j) { return toPython(j).cast<pyb::dict>(); }
 
 // What pelmora-sim's reports say of reading a layout file (a board made here was read from none).
@@ -123,13 +133,7 @@ pyb::dict compare(const Layout& a, const Layout& b, bool exact, const pyb::objec
             set = launchSetOf(choice, job);
             if (!set) return;
             req.launches = set.get();
-            int shown = 0;
-            job.begin("layout A", set->size());
-            run = runCompare(req, [&job, &shown](int stage, uint64_t done, uint64_t total, double) {
-                if (stage != shown) job.begin("layout B", total);
-                shown = stage;
-                job.done = done;
-            });
+            run = runCompare(req, twoStages(job, "layout A", set->size(), "layout B"));
         },
         progress);
     Json j = compareJson(a.path, b.path, *set, run);
@@ -185,13 +189,7 @@ pyb::dict sensitivity(const Layout& layout, bool exact, const pyb::object& balls
             req.balls = set->balls;
             req.seed = set->seed;
             req.launches = set.get();
-            int shown = 0;
-            job.begin("full layout", set->size());
-            run = runSensitivity(req, [&job, &shown](int stage, uint64_t done, uint64_t total, double) {
-                if (stage != shown) job.begin("without each nail", total);
-                shown = stage;
-                job.done = done;
-            });
+            run = runSensitivity(req, twoStages(job, "full layout", set->size(), "without each nail"));
         },
         progress);
     Json j = sensitivityJson(layout.path, *set, run);
