@@ -153,6 +153,29 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     std::vector<bool> moved(kNailSlots, false);
     std::vector<bool> movedConfirmed = moved;
     auto countMoved = [](const std::vector<bool>& m) { return static_cast<int>(std::count(m.begin(), m.end(), true)); };
+    auto statusOf = [&](const NailTable& from, const NailTable& to, const Shares& exact, double searchDistance) {
+        TuneStatus st{};
+        st.distance = distanceOf(req.target, exact);
+        double reached = 0.0;
+        for (int p = 0; p < kPocketCount; ++p) {
+            st.shares[p] = exact[static_cast<size_t>(p)];
+            reached += exact[static_cast<size_t>(p)];
+        }
+        st.noPocket = 100.0 - reached;
+        for (int s = 0; s < kNailSlots; ++s) {
+            if (from.slot[s].x != to.slot[s].x || from.slot[s].y != to.slot[s].y)
+                st.confirmed.push_back(NailMove{s, from.slot[s].x, from.slot[s].y, to.slot[s].x, to.slot[s].y});
+        }
+        st.searchDistance = searchDistance;
+        st.flights = out.flights;
+        st.budget = req.budget;
+        st.seconds = secondsSince(started);
+        st.secondsLeft =
+            out.flights > 0 && out.flights < req.budget
+                ? st.seconds * static_cast<double>(req.budget - out.flights) / static_cast<double>(out.flights)
+                : -1.0;
+        return st;
+    };
     bool pairsNow = false;                   // trying pairs: no single nail's move was worth taking
     size_t tried = 0;                        // nails (or pairs), in their order, tried since the last accepted move
     std::set<std::vector<int32_t>> refused;  // refused by their exact gain at these balls
@@ -348,7 +371,7 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
         } else {
             tried = last;
         }
-        if (progress) progress(distanceOf(req.target, shares), countMoved(moved), out.flights);
+        if (progress) progress(statusOf(start, confirmed, exactShares(), distanceOf(req.target, shares)));
     }
     out.cancelled = out.stop == TuneStop::Cancelled || cancelled();
     if (out.cancelled) out.stop = TuneStop::Cancelled;

@@ -86,8 +86,22 @@ struct TuneSearch {
     bool cancelled;
 };
 
-// Called after every round of the search: the distance so far and the nails moved.
-using TuneProgress = std::function<void(double distance, int moved, uint64_t flights)>;
+// Where a search stands, reported on the searching thread as it goes: to a terminal, and to
+// the window, which draws the confirmed moves on the board while the search runs.
+struct TuneStatus {
+    // Exact, over the confirmation launches, of the best confirmed layout (the start before any
+    // move is confirmed): its distance, its shares in percent and the share reaching no pocket.
+    double distance;
+    double shares[kPocketCount];
+    double noPocket;
+    std::vector<NailMove> confirmed;  // that layout's moves from the start, by slot
+    double searchDistance;            // sampled: of the layout the search stands on
+    uint64_t flights, budget;         // flights spent so far, of the budget
+    double seconds;                   // since the search started
+    double secondsLeft;               // until the budget is spent at the rate so far (< 0: not known yet)
+};
+
+using TuneProgress = std::function<void(const TuneStatus&)>;
 
 // Greedy descent over the nails whose removal moves the start's shares most (at most 24; pairs
 // of those near each other when no single move helps). It takes a move when its gain on search

@@ -271,8 +271,7 @@ pyb::dict tune(const Layout& layout, const std::string& target, const std::strin
                            balls,
                            budget,
                            seconds,
-                           searchTune(req, [&job](double, int, uint64_t f) {
-                               job.done = f; }),
+                           searchTune(req, [&job](const TuneStatus& st) { job.done = st.flights; }),
                            {}};
             if (job.cancel) return;
             // The tuned layout is the one given with the moved nails' places changed: every slot,

@@ -69,9 +69,9 @@ int tune(const Options& o) {
     bool terminal = ownsOutputs() && stderrIsTerminal();
     TuneProgress progress;
     if (terminal) {
-        progress = [](double distance, int moved, uint64_t flights) {
-            std::fprintf(stderr, "\rtune: distance %.2f, %d nails moved, %llu flights\033[K", distance, moved,
-                         static_cast<unsigned long long>(flights));
+        progress = [](const TuneStatus& st) {
+            std::fprintf(stderr, "\rtune: distance %.2f, %zu nails moved, %llu flights\033[K", st.searchDistance,
+                         st.confirmed.size(), static_cast<unsigned long long>(st.flights));
             std::fflush(stderr);
         };
     }
