@@ -9,15 +9,16 @@
 namespace pel {
 
 bool flyExact(const NailTable& layout, const LaunchSet& set, const MovableNails& nails, int threads,
-              const std::atomic<bool>* cancel, ExactState& into) {
+              const std::atomic<bool>* cancel, ExactState& into, const RunProgress& progress) {
     into.set = &set;
-    into.balls.assign(set.size(), LaunchRecord{});
     into.counts = {};
     into.stuckDraws = 0;
-    if (!flySearchBalls(layout, set, nails, nullptr, threads, cancel, into.balls)) return false;
+    if (!flyKeepingStates(layout, set, nails, threads, cancel, into.balls, into.store, into.from, progress))
+        return false;
     const StatsTotals all = totalsOf(set, into.balls);
     std::copy(std::begin(all.visits), std::end(all.visits), into.counts.begin());
     into.stuckDraws = all.stuck;
+    into.noPocketDraws = all.noPocket;
     return true;
 }
 
@@ -37,12 +38,19 @@ Confirmation confirmMove(const ExactState& ex, const NailTable& layout, const Mo
     std::vector<MoveChange> change;
     std::vector<std::vector<LaunchRecord>> kept;
     c.done = measureMoves(layout, nails, {move}, {c.again}, *ex.set, ex.balls, signs, kStuckFrames, threads, cancel,
-                          change, &kept, allowed);
+                          change, &kept, allowed, &ex.from);
     if (!c.done) return c;
     c.kept = std::move(kept[0]);
     for (size_t p = 0; p < kPocketCount; ++p)
         c.counts[p] = static_cast<uint64_t>(static_cast<int64_t>(ex.counts[p]) + change[0].visits[p]);
     c.stuckDraws = stuckElsewhere + change[0].stuckDraws;
+    c.frames = change[0].frames;
+    c.noPocketDraws = ex.noPocketDraws;
+    for (size_t k = 0; k < c.again.size(); ++k) {
+        const uint64_t w = ex.set->weight(c.again[k]);
+        c.noPocketDraws += visitedNone(c.kept[k].visits) ? w : 0;
+        c.noPocketDraws -= visitedNone(ex.balls[c.again[k]].visits) ? w : 0;
+    }
     c.overStuck = change[0].overStuck;
     return c;
 }
@@ -51,6 +59,7 @@ void keepConfirmation(ExactState& ex, Confirmation&& c) {
     for (size_t k = 0; k < c.again.size(); ++k) ex.balls[c.again[k]] = c.kept[k];
     ex.counts = c.counts;
     ex.stuckDraws = c.stuckDraws;
+    ex.noPocketDraws = c.noPocketDraws;
 }
 
 }  // namespace pel

@@ -15,17 +15,7 @@ namespace {
 // launch) never grows with the search's balls.
 constexpr uint64_t kChunk = uint64_t{1} << 18;
 
-// Bit k: launch bounced off movable nail k where it stands in layout, or came within watch k.
-uint32_t reachOf(const BounceLog& log, uint32_t near, const NailTable& layout, const MovableNails& nails) {
-    if (log.full) return ~uint32_t{0};
-    uint32_t bits = near;
-    for (size_t k = 0; k < nails.slots.size(); ++k) {
-        const Nail& n = layout.slot[nails.slots[k]];
-        if (n.active == 1 && bouncedOff(log, n)) bits |= uint32_t{1} << k;
-    }
-    return bits;
-}
-
+// Bit k: launch bounced off movable nail k, or came within watch k.
 uint32_t reachOf(const SlotBits& bounced, uint32_t near, const MovableNails& nails) {
     uint32_t bits = near;
     for (size_t k = 0; k < nails.slots.size(); ++k) {
@@ -55,9 +45,10 @@ MovableNails movableNails(const NailTable& start, const std::vector<int>& slots,
 
 bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const MovableNails& nails,
                     const std::vector<uint64_t>* which, int threads, const std::atomic<bool>* cancel,
-                    std::vector<LaunchRecord>& into) {
+                    std::vector<LaunchRecord>& into, const ResumeStates* from, uint64_t* frames) {
     const uint64_t count = which != nullptr ? which->size() : set.size();
     std::vector<uint64_t> part;
+    std::vector<const FlightState*> states;
     for (uint64_t at = 0; at < count; at += kChunk) {
         const uint64_t end = std::min(count, at + kChunk);
         part.clear();
@@ -70,6 +61,11 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
         req.keepBounces = true;
         req.watch = nails.watch;
         req.only = &part;
+        if (from != nullptr) {
+            states.clear();
+            for (uint64_t i : part) states.push_back((*from)[i]);
+            req.from = &states;
+        }
         req.cancel = cancel;
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
@@ -77,7 +73,92 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
             LaunchRecord& r = into[part[k]];
             r = f.outcomes[k];
             r.near = reachOf(f.bounced[k], r.near, nails);
+            if (frames != nullptr) *frames += r.frames - (from != nullptr && states[k] != nullptr ? states[k]->frames : 0);
         }
+    }
+    return true;
+}
+
+bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const MovableNails& nails, int threads,
+                      const std::atomic<bool>* cancel, std::vector<LaunchRecord>& into,
+                      std::vector<std::vector<FlightState>>& store, ResumeStates& from, const RunProgress& progress) {
+    // The watches as a change's added places: the flights layer keeps each launch's state where
+    // it first comes near one of them, and its near bits are those of the watches.
+    LayoutChange watched{};
+    watched.added = nails.watch;
+    into.assign(set.size(), LaunchRecord{});
+    from.assign(set.size(), nullptr);
+    store.clear();
+    std::vector<uint64_t> part;
+    for (uint64_t at = 0; at < set.size(); at += kChunk) {
+        const uint64_t end = std::min(set.size(), at + kChunk);
+        part.clear();
+        for (uint64_t i = at; i < end; ++i) part.push_back(i);
+        FlightsRequest req{};
+        req.launches = &set;
+        req.layout = layout;
+        req.threads = threads;
+        req.keepOutcomes = true;
+        req.keepBounces = true;
+        req.keepStatesFor = &watched;
+        req.only = &part;
+        req.cancel = cancel;
+        RunProgress chunkProgress;
+        if (progress) chunkProgress = [&progress, at](uint64_t done, double s) { progress(at + done, s); };
+        Flights f = flyLaunches(req, chunkProgress);
+        if (f.cancelled) return false;
+        for (size_t k = 0; k < part.size(); ++k) {
+            LaunchRecord& r = into[part[k]];
+            r = f.outcomes[k];
+            r.near = reachOf(f.bounced[k], r.near, nails);
+        }
+        std::vector<FlightState>& held = store.emplace_back();
+        held.reserve(f.states.size());
+        for (size_t j = 0; j < f.states.size(); ++j) held.push_back(*f.states[j]);
+        for (size_t j = 0; j < f.statesAt.size(); ++j) from[part[f.statesAt[j]]] = &held[j];
+        if (progress) progress(end, f.seconds);
+    }
+    return true;
+}
+
+bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector<uint32_t>& launches,
+                const std::vector<Place>& places, int64_t frameCap, int threads, const std::atomic<bool>* cancel,
+                const ResumeStates* from, std::vector<FlightState>& store, ResumeStates& out, uint64_t* frames) {
+    LayoutChange watched{};
+    watched.added = places;
+    std::vector<uint64_t> part(launches.begin(), launches.end());
+    std::vector<const FlightState*> states;
+    FlightsRequest req{};
+    req.launches = &set;
+    req.layout = layout;
+    req.threads = threads;
+    req.frameCap = frameCap;
+    req.keepStatesFor = &watched;
+    req.only = &part;
+    if (from != nullptr) {
+        for (uint64_t i : part) states.push_back((*from)[i]);
+        req.from = &states;
+    }
+    req.cancel = cancel;
+    Flights f = flyLaunches(req);
+    if (f.cancelled) return false;
+    if (frames != nullptr) {
+        *frames += f.tally.totals.frameSum;
+        for (const FlightState* state : states) *frames -= state != nullptr ? static_cast<uint64_t>(state->frames) : 0;
+    }
+    store.clear();
+    store.reserve(f.states.size());
+    for (const FlightState* state : f.states) store.push_back(*state);
+    out.assign(set.size(), nullptr);
+    // A launch that never came near one of the places keeps its earlier state.
+    if (from != nullptr) {
+        for (uint64_t i : part) out[i] = (*from)[i];
+    }
+    for (size_t j = 0; j < f.statesAt.size(); ++j) {
+        const uint64_t i = part[f.statesAt[j]];
+        // The flights layer counts a kept state's frames from where the flight was taken up.
+        if (from != nullptr && (*from)[i] != nullptr) store[j].frames += (*from)[i]->frames;
+        out[i] = &store[j];
     }
     return true;
 }
@@ -120,80 +201,86 @@ std::vector<uint32_t> launchesReached(const std::vector<LaunchRecord>& balls, co
     return out;
 }
 
+namespace {
+
+// Launches flown per call of the flights layer while a move may still be stopped for its stuck
+// draws: small next to a confirmation of millions, large next to a block of the threads.
+constexpr uint64_t kStuckChunk = uint64_t{1} << 15;
+
+// One move's launches flown over its variant, part by part; the change against balls summed in
+// launch order (whole numbers: the split over threads and ranks cannot show).
+bool measureMove(const NailTable& variant, const MovableNails& nails, const std::vector<uint32_t>& launches,
+                 const LaunchSet& set, const std::vector<LaunchRecord>& balls, const PocketSigns& signs,
+                 int64_t frameCap, int threads, const std::atomic<bool>* cancel, MoveChange& sum,
+                 std::vector<LaunchRecord>* kept, uint64_t stuckAllowed, const ResumeStates* from) {
+    const uint64_t chunk = kept != nullptr && stuckAllowed != UINT64_MAX ? kStuckChunk : kChunk;
+    std::vector<uint64_t> part;
+    std::vector<const FlightState*> states;
+    if (kept != nullptr) kept->resize(launches.size());
+    for (size_t at = 0; at < launches.size(); at += chunk) {
+        const size_t end = std::min<size_t>(launches.size(), at + chunk);
+        part.assign(launches.begin() + static_cast<std::ptrdiff_t>(at), launches.begin() + static_cast<std::ptrdiff_t>(end));
+        FlightsRequest req{};
+        req.launches = &set;
+        req.layout = variant;
+        req.threads = threads;
+        req.frameCap = frameCap;
+        req.keepOutcomes = true;
+        req.keepBounces = kept != nullptr;
+        if (kept != nullptr) req.watch = nails.watch;
+        req.only = &part;
+        if (from != nullptr) {
+            states.clear();
+            for (uint64_t i : part) states.push_back((*from)[i]);
+            req.from = &states;
+        }
+        req.cancel = cancel;
+        Flights f = flyLaunches(req);
+        if (f.cancelled) return false;
+        for (size_t k = 0; k < part.size(); ++k) {
+            const LaunchRecord& b = f.outcomes[k];
+            const uint64_t i = part[k];
+            const uint64_t weight = set.weight(i);
+            ++sum.flights;
+            sum.frames += b.frames - (from != nullptr && states[k] != nullptr ? states[k]->frames : 0);
+            if (b.stuck) {
+                sum.stalls = true;
+                sum.stuckDraws += weight;
+            }
+            int64_t weighted = 0;
+            for (size_t p = 0; p < kPocketCount; ++p) {
+                const int64_t d = b.visits[p] - balls[i].visits[p];
+                sum.visits[p] += d * static_cast<int64_t>(weight);
+                weighted += signs[p] * d;
+            }
+            addPaired(sum.signed_, weighted, weight);
+            if (kept != nullptr) {
+                LaunchRecord& r = (*kept)[at + k];
+                r = b;
+                r.near = reachOf(f.bounced[k], b.near, nails);
+            }
+        }
+        if (sum.stuckDraws > stuckAllowed) {
+            sum.overStuck = true;
+            return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool measureMoves(const NailTable& layout, const MovableNails& nails, const std::vector<TuneMove>& moves,
                   std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
                   const std::vector<LaunchRecord>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
-                  std::vector<std::vector<LaunchRecord>>* kept, uint64_t stuckAllowed) {
-    std::vector<Variant> variants;
-    // Stuck weight per move over every thread: a stuck flight runs to the frame cap, so once a
-    // move is sure to be refused for its stuck draws, its other flights are not worth flying.
-    std::vector<std::atomic<uint64_t>> stuckSeen(moves.size());
-    if (kept != nullptr) {
-        kept->assign(moves.size(), {});
-        for (size_t m = 0; m < moves.size(); ++m) (*kept)[m].resize(launches[m].size());
-    }
-    for (size_t m = 0; m < moves.size(); ++m)
-        variants.push_back(Variant{movedLayout(layout, nails, moves[m]), std::move(launches[m])});
-    struct Worker {
-        Flyer flyer;
-        FlyerSinks sinks;
-        std::vector<MoveChange> sums;
-    };
-    auto make = [&] {
-        Worker w{Flyer{}, {}, std::vector<MoveChange>(moves.size())};
-        if (kept != nullptr) w.sinks = sinksOn(w.flyer, true, &nails.watch);
-        return w;
-    };
-    auto visit = [&](Worker& w, size_t m, size_t k, const LaunchRecord& b) {
-        MoveChange& sum = w.sums[m];
-        const uint64_t i = variants[m].launches[k];
-        const uint64_t weight = set.weight(i);
-        ++sum.flights;
-        if (b.stuck) {
-            sum.stalls = true;
-            sum.stuckDraws += weight;
-            if (kept != nullptr && stuckSeen[m].fetch_add(weight) + weight > stuckAllowed) {
-                sum.overStuck = true;
-                return false;
-            }
-        }
-        if (kept != nullptr && stuckSeen[m].load() > stuckAllowed) {
-            sum.overStuck = true;
-            return false;
-        }
-        int64_t weighted = 0;
-        for (size_t p = 0; p < kPocketCount; ++p) {
-            int64_t d = b.visits[p] - balls[i].visits[p];
-            sum.visits[p] += d * static_cast<int64_t>(weight);
-            weighted += signs[p] * d;
-        }
-        addPaired(sum.signed_, weighted, weight);
-        if (kept != nullptr) {
-            LaunchRecord& r = (*kept)[m][k];
-            r = b;
-            r.near = reachOf(*w.sinks.log, b.near, variants[m].layout, nails);
-            return true;
-        }
-        // Once a flight of the move stalls, its figures no longer count: the rest of its
-        // launches in the block need not fly.
-        return !b.stuck;
-    };
-    VariantsRun<std::vector<MoveChange>> ran =
-        flyVariants<Worker>(set, variants, threads, frameCap, cancel, make, visit);
+                  std::vector<std::vector<LaunchRecord>>* kept, uint64_t stuckAllowed, const ResumeStates* from) {
     out.assign(moves.size(), MoveChange{});
-    if (ran.ran.cancelled) return false;
-    if (kept != nullptr) shareKept(ran.flown, *kept);
-    for (const std::vector<MoveChange>& sums : ran.sums) {
-        for (size_t m = 0; m < moves.size(); ++m) {
-            const MoveChange& s = sums[m];
-            for (size_t p = 0; p < kPocketCount; ++p) out[m].visits[p] += s.visits[p];
-            addPaired(out[m].signed_, s.signed_);
-            out[m].stalls = out[m].stalls || s.stalls;
-            out[m].overStuck = out[m].overStuck || s.overStuck;
-            out[m].flights += s.flights;
-            out[m].stuckDraws += s.stuckDraws;
-        }
+    if (kept != nullptr) kept->assign(moves.size(), {});
+    for (size_t m = 0; m < moves.size(); ++m) {
+        if (!measureMove(movedLayout(layout, nails, moves[m]), nails, launches[m], set, balls, signs, frameCap,
+                         threads, cancel, out[m], kept != nullptr ? &(*kept)[m] : nullptr, stuckAllowed, from))
+            return false;
     }
     return true;
 }

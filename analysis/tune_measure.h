@@ -33,12 +33,37 @@ MovableNails movableNails(const NailTable& start, const std::vector<int>& slots,
 // within its watch. A launch whose bit k is clear flies the same to the last bit whatever place
 // in its square nail k moves to (it bounced off no removed slot and came near no added place).
 
+// Where each launch of a set may be taken up again instead of flown from the shooter, indexed by
+// the launch (null: from the shooter). A launch's state is the one at the start of the stepped
+// frame in which it first came within a movable nail's watch: up to there no movable nail could
+// have told its layouts apart, so the state holds over every layout the search tries.
+using ResumeStates = std::vector<const FlightState*>;
+
 // Launches which (ascending; every launch of set when null) flown over layout, in chunks so that
-// what the flights layer keeps of them stays small; into[i] is launch i's record, into[] sized
-// by the caller. Returns the flights' totals unless cancelled.
+// what the flights layer keeps of them stays small, each taken up from its state in from when
+// given; into[i] is launch i's record, into[] sized by the caller; frames: the stepped frames
+// flown added to it. false when cancelled.
 bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const MovableNails& nails,
                     const std::vector<uint64_t>* which, int threads, const std::atomic<bool>* cancel,
-                    std::vector<LaunchRecord>& into);
+                    std::vector<LaunchRecord>& into, const ResumeStates* from = nullptr,
+                    uint64_t* frames = nullptr);
+
+// Every launch of set over layout as flySearchBalls flies them, keeping besides where each
+// launch may be taken up again (ResumeStates): into[] and from[] are sized here, the states
+// held in store. progress: the launches flown so far, of set.size().
+bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const MovableNails& nails, int threads,
+                      const std::atomic<bool>* cancel, std::vector<LaunchRecord>& into,
+                      std::vector<std::vector<FlightState>>& store, ResumeStates& from,
+                      const RunProgress& progress = {});
+
+// Where each of launches (ascending) first comes within one of places over layout, taken up
+// from its state in from when given: out (sized to set) points into store for those launches.
+// Every move of the nails those places watch can then take each flight up from there, later
+// than from a state of any movable nail. false when cancelled.
+bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector<uint32_t>& launches,
+                const std::vector<Place>& places, int64_t frameCap, int threads, const std::atomic<bool>* cancel,
+                const ResumeStates* from, std::vector<FlightState>& store, ResumeStates& out,
+                uint64_t* frames = nullptr);
 
 // The visits of launches [from, to) of set over layout, counted with their weights.
 VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t from, uint64_t to, int threads,
@@ -58,6 +83,7 @@ struct MoveChange {
     PairedSum signed_{};
     bool stalls = false;  // some flight was still on the board after frameCap frames
     uint64_t flights = 0;
+    uint64_t frames = 0;      // stepped frames flown, from where each flight was taken up
     uint64_t stuckDraws = 0;  // weight of the flights stuck under the move
     // The stuck draws passed the allowance, so flying stopped: the figures are not whole.
     bool overStuck = false;
@@ -70,14 +96,16 @@ NailTable movedLayout(const NailTable& layout, const MovableNails& nails, const 
 std::vector<uint32_t> launchesReached(const std::vector<LaunchRecord>& balls, const TuneMove& move, uint64_t first,
                                       uint64_t last);
 
-// Each move's change over its launches (in launches[m]) flown over its variant with frameCap,
-// against balls; a move whose flight stalls stops flying there. kept: when given, each flight's
-// new record is written to (*kept)[m][k] (the watches flown too), and a move stops flying only
-// once the weight of its stuck flights passes stuckAllowed (overStuck). false when cancelled.
+// Each move's change over its launches (in launches[m], ascending) flown over its variant with
+// frameCap, against balls, each flight taken up from its state in from (when given). kept: when
+// given, each flight's new record is written to (*kept)[m][k] (the watches flown too), and a
+// move stops flying once the weight of its stuck flights passes stuckAllowed (overStuck), at the
+// end of the part it was flying. false when cancelled.
 bool measureMoves(const NailTable& layout, const MovableNails& nails, const std::vector<TuneMove>& moves,
                   std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
                   const std::vector<LaunchRecord>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
-                  std::vector<std::vector<LaunchRecord>>* kept = nullptr, uint64_t stuckAllowed = UINT64_MAX);
+                  std::vector<std::vector<LaunchRecord>>* kept = nullptr, uint64_t stuckAllowed = UINT64_MAX,
+                  const ResumeStates* from = nullptr);
 
 }  // namespace pel

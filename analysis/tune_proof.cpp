@@ -33,7 +33,38 @@ DistanceFigure figureOf(double value, const PairedSum& s, uint64_t balls) {
     return {value, value - half, value + half};
 }
 
+TuneProof proofStart(const LaunchSet& launches) {
+    TuneProof out{};
+    out.exact = launches.complete;
+    out.balls = launches.draws;
+    out.seed = launches.seed;
+    out.firstPhase = launches.firstPhase;
+    out.lastPhase = launches.lastPhase;
+    return out;
+}
+
+void exactDistances(TuneProof& out, const TuneTarget& target) {
+    const double da = tuneDistance(target, out.a.visits, out.balls);
+    const double db = tuneDistance(target, out.b.visits, out.balls);
+    out.distanceA = {da, da, da};
+    out.distanceB = {db, db, db};
+    out.distanceDiff = {db - da, db - da, db - da, db != da};
+}
+
 }  // namespace
+
+TuneProof proofOfRecords(const TuneTarget& target, const LaunchSet& launches, const std::vector<LaunchRecord>& a,
+                         const std::vector<LaunchRecord>& b) {
+    auto started = std::chrono::steady_clock::now();
+    TuneProof out = proofStart(launches);
+    out.a = totalsOf(launches, a);
+    out.b = totalsOf(launches, b);
+    for (uint64_t i = 0; i < launches.size(); ++i)
+        addPairedVisits(out.diff, a[i].visits.data(), b[i].visits.data(), launches.weight(i));
+    exactDistances(out, target);
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return out;
+}
 
 TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& target, const LaunchSet& launches,
                     int threads) {
@@ -49,12 +80,7 @@ TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& ta
     req.keepOutcomes = !exact && target.shares;
     CompareRun run = runCompare(req);
 
-    TuneProof out{};
-    out.exact = exact;
-    out.balls = launches.draws;
-    out.seed = launches.seed;
-    out.firstPhase = launches.firstPhase;
-    out.lastPhase = launches.lastPhase;
+    TuneProof out = proofStart(launches);
     out.a = run.a.totals;
     out.b = run.b.totals;
     out.diff = run.diff;
@@ -63,9 +89,7 @@ TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& ta
     const double da = tuneDistance(target, out.a.visits, n);
     const double db = tuneDistance(target, out.b.visits, n);
     if (exact) {
-        out.distanceA = {da, da, da};
-        out.distanceB = {db, db, db};
-        out.distanceDiff = {db - da, db - da, db - da, db != da};
+        exactDistances(out, target);
     } else if (!target.shares) {
         Interval ia = shareInterval(out.a.visits[target.pocket], out.a.visitSquares[target.pocket], n);
         Interval ib = shareInterval(out.b.visits[target.pocket], out.b.visitSquares[target.pocket], n);

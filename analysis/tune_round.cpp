@@ -20,6 +20,23 @@ struct Candidate {
     MoveChange screen, rest;
 };
 
+// Where the launches (of the round's balls) first come near one of the group's nails, for the
+// group's moves to take their flights up from: one flight each, against one for each move of
+// the group from the shooter or from where the flight first came near any movable nail.
+struct GroupStates {
+    std::vector<FlightState> store;
+    ResumeStates from;
+};
+
+bool groupStates(const RoundRequest& r, const std::vector<int>& group, const std::vector<uint32_t>& launches,
+                 GroupStates& into, Round& round) {
+    std::vector<Place> places;
+    for (int k : group) places.push_back(r.nails->watch[static_cast<size_t>(k)]);
+    round.flights += launches.size();
+    return statesNear(*r.layout, *r.set, launches, places, kCheckFrames, r.threads, r.cancel, r.from, into.store,
+                      into.from, &round.frames);
+}
+
 }  // namespace
 
 std::vector<int32_t> moveKey(const TuneMove& m) {
@@ -50,13 +67,16 @@ Round runRound(const RoundRequest& r) {
         std::erase_if(moves, [&](const TuneMove& m) { return r.refused->count(moveKey(m)) != 0; });
         if (moves.empty()) continue;
         std::vector<uint32_t> reached = launchesReached(balls, moves[0], 0, screenBalls);
+        GroupStates near;
+        if (!groupStates(r, group, reached, near, out)) return out;
         std::vector<std::vector<uint32_t>> lists(moves.size(), reached);
         std::vector<MoveChange> changes;
         if (!measureMoves(*r.layout, *r.nails, moves, std::move(lists), *r.set, balls, signs, kCheckFrames, r.threads,
-                          r.cancel, changes))
+                          r.cancel, changes, nullptr, UINT64_MAX, &near.from))
             return out;
         for (size_t m = 0; m < moves.size(); ++m) {
             out.flights += changes[m].flights;
+            out.frames += changes[m].frames;
             cands.push_back(Candidate{moves[m], changes[m], {}});
         }
     }
@@ -69,19 +89,35 @@ Round runRound(const RoundRequest& r) {
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     if (ranked.size() > kFinalists) ranked.resize(kFinalists);
-    std::vector<TuneMove> finalMoves;
-    std::vector<std::vector<uint32_t>> finalLists;
-    for (const auto& [gain, c] : ranked) {
-        finalMoves.push_back(cands[c].move);
-        finalLists.push_back(launchesReached(balls, cands[c].move, screenBalls, n));
-    }
-    std::vector<MoveChange> finalChanges;
-    if (!measureMoves(*r.layout, *r.nails, finalMoves, std::move(finalLists), *r.set, balls, signs, kCheckFrames,
-                      r.threads, r.cancel, finalChanges))
-        return out;
+    // The finalists of one group share the states where their balls first come near it.
+    std::vector<std::vector<size_t>> byGroup;
     for (size_t f = 0; f < ranked.size(); ++f) {
-        cands[ranked[f].second].rest = finalChanges[f];
-        out.flights += finalChanges[f].flights;
+        const std::vector<int>& nails = cands[ranked[f].second].move.nails;
+        auto same = std::find_if(byGroup.begin(), byGroup.end(), [&](const std::vector<size_t>& g) {
+            return cands[ranked[g[0]].second].move.nails == nails;
+        });
+        if (same == byGroup.end())
+            byGroup.push_back({f});
+        else
+            same->push_back(f);
+    }
+    for (const std::vector<size_t>& finalists : byGroup) {
+        const std::vector<int>& group = cands[ranked[finalists[0]].second].move.nails;
+        const std::vector<uint32_t> reached = launchesReached(balls, cands[ranked[finalists[0]].second].move, screenBalls, n);
+        GroupStates near;
+        if (finalists.size() > 1 && !groupStates(r, group, reached, near, out)) return out;
+        std::vector<TuneMove> finalMoves;
+        for (size_t f : finalists) finalMoves.push_back(cands[ranked[f].second].move);
+        std::vector<MoveChange> finalChanges;
+        if (!measureMoves(*r.layout, *r.nails, finalMoves, std::vector<std::vector<uint32_t>>(finalists.size(), reached),
+                          *r.set, balls, signs, kCheckFrames, r.threads, r.cancel, finalChanges, nullptr, UINT64_MAX,
+                          finalists.size() > 1 ? &near.from : r.from))
+            return out;
+        for (size_t j = 0; j < finalists.size(); ++j) {
+            cands[ranked[finalists[j]].second].rest = finalChanges[j];
+            out.flights += finalChanges[j].flights;
+            out.frames += finalChanges[j].frames;
+        }
     }
 
     // Those whose gain on the balls they were not chosen on stands clear of the paired noise.

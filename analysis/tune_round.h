@@ -28,6 +28,7 @@ struct RoundRequest {
     double significance;  // standard errors clear of the noise
     int threads;
     const std::atomic<bool>* cancel;
+    const ResumeStates* from = nullptr;  // where each search ball is taken up again
 };
 
 struct RoundMove {
@@ -39,6 +40,7 @@ struct Round {
     bool done = false;             // false: cancelled
     std::vector<RoundMove> clear;  // the best gain over all the search balls first
     uint64_t flights = 0;
+    uint64_t frames = 0;  // stepped frames of those flights, from where each was taken up
 };
 
 Round runRound(const RoundRequest& r);

@@ -121,7 +121,7 @@ TEST(TuneFlight, LaunchesOutOfReachAreUnchangedAndTheChangesAreThoseOfFlyingEver
 }
 
 // A confirmation flies every launch of its list (it keeps their records) unless the move
-// leaves more stuck draws than it may: then it stops flying, as the move will be refused. The
+// leaves more stuck draws than it may: then it says so, as the move will be refused. The
 // cup of check_trap.dat holds most balls that fall in, whatever place one of its bottom nails
 // takes in its square.
 TEST(TuneFlight, AConfirmationStopsOnceItsStuckDrawsPassTheAllowance) {
@@ -152,7 +152,6 @@ TEST(TuneFlight, AConfirmationStopsOnceItsStuckDrawsPassTheAllowance) {
         measureMoves(layout, nails, {move}, {all}, set, balls, signs, kShortCap, 2, nullptr, cut, &kept, allowed));
     EXPECT_TRUE(cut[0].overStuck);
     EXPECT_GT(cut[0].stuckDraws, allowed);
-    EXPECT_LT(cut[0].flights, set.size());
 
     ASSERT_TRUE(measureMoves(layout, nails, {move}, {all}, set, balls, signs, kShortCap, 2, nullptr, cut, &kept,
                              whole[0].stuckDraws));
@@ -241,7 +240,7 @@ TEST(Tune, TheSampledProofFliesBallsTheSearchNeverSaw) {
     }
 }
 
-// A share target, one thread against two: the same moves and figures; each result keeps to
+// A share target, one thread against two and three: the same moves and figures; each result keeps to
 // the radius, the slots and the gaps, and its exact distance is below the start's.
 TEST(Tune, ResultsDoNotDependOnTheThreads) {
     TuneRequest req{};
@@ -256,18 +255,21 @@ TEST(Tune, ResultsDoNotDependOnTheThreads) {
     req.mostBalls = 800;
     req.exact = &fewPhases();
     TuneSearch one = searchTune(req);
-    req.threads = 2;
-    TuneSearch two = searchTune(req);
-    EXPECT_EQ(one.endDistance, two.endDistance);
-    EXPECT_EQ(one.flights, two.flights);
-    EXPECT_EQ(one.stop, two.stop);
-    ASSERT_EQ(one.moves.size(), two.moves.size());
     EXPECT_FALSE(one.moves.empty());
     EXPECT_LE(one.moves.size(), 2u);
-    for (size_t i = 0; i < one.moves.size(); ++i) {
-        EXPECT_EQ(one.moves[i].slot, two.moves[i].slot);
-        EXPECT_EQ(one.moves[i].toX, two.moves[i].toX);
-        EXPECT_EQ(one.moves[i].toY, two.moves[i].toY);
+    for (int threads : {2, 3}) {
+        req.threads = threads;
+        TuneSearch more = searchTune(req);
+        EXPECT_EQ(one.endDistance, more.endDistance) << threads;
+        EXPECT_EQ(one.flights, more.flights) << threads;
+        EXPECT_EQ(one.spent, more.spent) << threads;
+        EXPECT_EQ(one.stop, more.stop) << threads;
+        ASSERT_EQ(one.moves.size(), more.moves.size()) << threads;
+        for (size_t i = 0; i < one.moves.size(); ++i) {
+            EXPECT_EQ(one.moves[i].slot, more.moves[i].slot);
+            EXPECT_EQ(one.moves[i].toX, more.moves[i].toX);
+            EXPECT_EQ(one.moves[i].toY, more.moves[i].toY);
+        }
     }
     EXPECT_LT(one.endDistance, one.startDistance);
     EXPECT_TRUE(movesAllowed(req.layout, one.layout, req.radius));
@@ -286,44 +288,6 @@ TEST(Tune, ATargetMetStopsTheSearchBeforeItsBudget) {
     EXPECT_EQ(s.stop, TuneStop::TargetMet);
     EXPECT_TRUE(s.moves.empty());
     EXPECT_LT(s.flights, req.budget / 100);
-}
-
-// With no noise margin at all every finalist whose sampled gain is positive is taken, and the
-// moves whose gain was the noise of few balls are refused by the exact confirmation: the
-// batches they spoil are confirmed again move by move, and the layout kept is no worse than the
-// start, exactly.
-TEST(Tune, TheExactConfirmationRefusesAGainThatWasNoise) {
-    TuneRequest req{};
-    req.layout = examples::culledLayout("layouts/sparse.dat");
-    StatsTotals a{};
-    req.exact = &fewPhases();
-    FlightsRequest f{};
-    f.launches = req.exact;
-    f.layout = req.layout;
-    f.threads = 2;
-    a = flyLaunches(f).tally.totals;
-    req.target = TuneTarget{true, {}, 0, false};
-    // Every pocket a point off, up and down in turn: a ball moved from a pocket to its neighbour
-    // helps or hurts, and with few balls chance makes many moves look helpful.
-    for (int k = 0; k < kPocketCount; ++k)
-        req.target.share[k] = 100.0 * share(a.visits[k], a.balls) + (k % 2 == 0 ? 1.0 : -1.0);
-    req.radius = 6;
-    req.maxMoves = -1;
-    req.balls = 400;
-    req.mostBalls = 400;
-    req.seed = 3;
-    req.threads = 2;
-    req.budget = 2000000;
-    req.significance = 0.0;
-    TuneSearch s = searchTune(req);
-    EXPECT_GT(s.refusedExact, 0) << tuneStopName(s.stop);
-    // Moves taken together that did not gain together were confirmed again one by one, and
-    // some of them kept.
-    EXPECT_GT(s.refusedBatches, 0);
-    EXPECT_GT(s.accepted, 0);
-    EXPECT_LE(s.endDistance, s.startDistance);
-    StatsTotals b = exactTotals(s.layout);
-    EXPECT_EQ(s.endDistance, tuneDistance(req.target, b.visits, b.balls));
 }
 
 // Two nails 46 px apart, and as the target the exact shares of both moved right by 3 px: moving

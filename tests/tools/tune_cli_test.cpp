@@ -54,6 +54,7 @@ TEST(TuneCli, WritesTheMovedLayoutAndItsProof) {
     EXPECT_NE(text.out.find("B - A"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("exact"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("search stopped: "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("none"), std::string::npos) << text.out;
     // The exact proof covers the phases asked for, and its figures are whole draws.
     json e = simrun::runJson("tune --layout " + kSplitter +
                              " --target max:2 --moves 1 --balls 300 --budget 200000 --phases 161..162 --out '" + out +
@@ -63,7 +64,12 @@ TEST(TuneCli, WritesTheMovedLayoutAndItsProof) {
     EXPECT_EQ(e["distance_interval"], "exact");
     EXPECT_EQ(e["distance_b"]["exact"][0], e["distance_b"]["value"]);
     EXPECT_EQ(e["search"]["end_distance"], e["distance_b"]["value"]);
-    EXPECT_LT(e["check"]["flights"].get<uint64_t>(), 2 * 30000u);
+    // The exact proof is the search's own flights: A its first flight, B its confirmations.
+    EXPECT_EQ(e["check"]["flights"], 0);
+    // The share of the draws that reach no pocket, under A and B.
+    const double draws = e["check"]["balls"].get<double>();
+    EXPECT_EQ(e["no_pocket_share"].get<double>(), e["no_pocket"].get<double>() / draws);
+    EXPECT_EQ(e["no_pocket_share_b"].get<double>(), e["no_pocket_b"].get<double>() / draws);
     std::remove(out.c_str());
     std::remove(png.c_str());
 }
@@ -90,9 +96,26 @@ TEST(TuneCli, BadInputExitsTwoNamingIt) {
         {"tune --layout /nonexistent/a.dat --target max:1" + out, "--layout"},
         {"tune --layout " + kSplitter + " --target max:1", "--out"},
     });
-    Result r = sim("tune --layout " + kSplitter + " --target max:1 --out /nonexistent/dir/b.dat");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("--out"), std::string::npos) << r.err;
+    // Refused before any flight with status 1: an --out that cannot be written, an --out that
+    // is the start itself (by another name too), a --png that cannot be written.
+    const std::string copy = tempPath("start.dat");
+    ASSERT_EQ(sim("tune --layout " + kSplitter + " --target max:1 --budget 1 --phases 100..100 --out '" + copy + "'")
+                  .status,
+              0);
+    const std::string before = simrun::readFile(copy);
+    const std::string dotted = tempPath("./start.dat");
+    for (const auto& [args, flag] : std::vector<std::pair<std::string, std::string>>{
+             {" --out /nonexistent/dir/b.dat", "--out"},
+             {" --out '" + copy + "'", "--out"},
+             {" --out '" + dotted + "'", "--out"},
+             {" --out '" + tempPath("b.dat") + "' --png /nonexistent/dir/b.png", "--png"}}) {
+        Result r = sim("tune --layout '" + copy + "' --target max:1" + args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find(flag), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(r.err.find("flights"), std::string::npos) << "refused before the search: " << r.err;
+    }
+    EXPECT_EQ(simrun::readFile(copy), before);
+    std::remove(copy.c_str());
 }
 
 }  // namespace

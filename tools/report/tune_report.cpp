@@ -102,6 +102,17 @@ std::string sampledProof(const TuneResult& r) {
         t.rows.push_back({std::to_string(p), sa.share, sb.share, sb.interval, targetCell(r.target, p),
                           sd.share + (d.significant ? " *" : ""), sd.interval});
     }
+    {
+        // A ball reaches no pocket or it does: its squares are its count.
+        Interval ia = shareInterval(pf.a.noPocket, pf.a.noPocket, n);
+        Interval ib = shareInterval(pf.b.noPocket, pf.b.noPocket, n);
+        ShareText sa = shareText(share(pf.a.noPocket, n), ia.low, ia.high);
+        ShareText sb = shareText(share(pf.b.noPocket, n), ib.low, ib.high);
+        Difference d = pairedDifference(pf.diff.noPocket, n);
+        ShareText sd = pointsText(d.mean, d.low, d.high);
+        t.rows.push_back({"none", sa.share, sb.share, sb.interval, "", sd.share + (d.significant ? " *" : ""),
+                          sd.interval});
+    }
     out += tableText(t);
     out += "*: the interval excludes zero\n\n";
     const char* what = r.target.shares ? "distance to the target (sum of |share - target|, points)"
@@ -139,8 +150,11 @@ std::string exactProof(const TuneResult& r) {
                           percentText(share(pf.b.visits[p], n), dec) + " %", targetCell(r.target, p),
                           exactPointsText(d.mean, dec)});
     }
+    t.rows.push_back({"none", percentText(share(pf.a.noPocket, n), dec) + " %",
+                      percentText(share(pf.b.noPocket, n), dec) + " %", "",
+                      exactPointsText(exactDifference(pf.diff.noPocket, n).mean, dec)});
     out += tableText(t);
-    out += "pt: percentage points\n\n";
+    out += "none: the draws that reach no pocket; pt: percentage points\n\n";
     out += std::string(r.target.shares ? "distance to the target (sum of |share - target|, points)"
                                        : "share of the target pocket (percent)") +
            ", exact:\n";
@@ -161,6 +175,8 @@ std::string stopText(const TuneResult& r) {
         case TuneStop::Time:
             return "its time of " + fmtDouble(r.timeLimit) + " s is spent (the result depends on this machine's speed)";
         case TuneStop::Cancelled: return "stopped early: the best layout so far";
+        case TuneStop::LittleGain:
+            return "the rest of its budget would buy little more, at the rate of its latest gains";
     }
     return "";
 }
@@ -190,7 +206,7 @@ std::string tuneText(const TuneResult& r) {
     }
     const TuneSearch& s = r.search;
     out += "\nsearch stopped: " + stopText(r) + "\n";
-    out += "search: " + groupedCount(static_cast<int64_t>(r.searchBalls)) + " balls" +
+    out += "search: " + groupedCount(static_cast<int64_t>(r.searchBalls)) + " balls drawn from the exact set" +
            (s.balls != r.searchBalls ? " grown to " + groupedCount(static_cast<int64_t>(s.balls)) : std::string()) +
            " (seed " + std::to_string(r.searchSeed) + "), exact distance " + pointsOf(s.startDistance, 2) + " -> " +
            pointsOf(s.endDistance, 2) + ", " + std::to_string(s.accepted) + " moves accepted (" +
@@ -198,7 +214,9 @@ std::string tuneText(const TuneResult& r) {
            " refused by their exact gain" +
            (s.refusedBatches > 0 ? " (" + std::to_string(s.refusedBatches) + " batches confirmed again move by move)"
                                  : std::string()) +
-           ", " + groupedCount(static_cast<int64_t>(s.flights)) + " flights, " + secondsText(s.seconds) + "\n";
+           ", " + groupedCount(static_cast<int64_t>(s.flights)) + " flights (" +
+           groupedCount(static_cast<int64_t>(s.spent)) + " of the budget of " +
+           groupedCount(static_cast<int64_t>(r.budget)) + "), " + secondsText(s.seconds) + "\n";
     out += "  of them on the complete set (its first flight and " + std::to_string(s.confirmations) +
            " confirmations): " + groupedCount(static_cast<int64_t>(s.confirmFlights)) + " flights, " +
            secondsText(s.confirmSeconds) + "\n";
@@ -264,6 +282,7 @@ nlohmann::ordered_json tuneJson(const TuneResult& r) {
                {"stuck_draws_start", s.exactStuckStart},
                {"stuck_draws_end", s.exactStuckEnd},
                {"flights", s.flights},
+               {"budget_spent", s.spent},
                {"confirm_flights", s.confirmFlights},
                {"seconds", s.seconds},
                {"confirm_seconds", s.confirmSeconds},
@@ -272,6 +291,8 @@ nlohmann::ordered_json tuneJson(const TuneResult& r) {
              {"pockets", pockets},
              {"no_pocket", pf.a.noPocket},
              {"no_pocket_b", pf.b.noPocket},
+             {"no_pocket_share", share(pf.a.noPocket, n)},
+             {"no_pocket_share_b", share(pf.b.noPocket, n)},
              {"no_pocket_diff", differenceJson(differenceOf(pf.diff.noPocket, n, exact), exact)},
              {"stuck", pf.a.stuck},
              {"stuck_b", pf.b.stuck},
