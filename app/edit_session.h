@@ -47,13 +47,13 @@ struct EditSession {
     int32_t nudgedImage = -1;
     int32_t nudgeX = 0;  // the pointer when the nudged nail was picked
     int32_t nudgeY = 0;
-    bool saveAsked = false;  // Ctrl+S in this frame: the frame saves once it is simulated
-    std::string notice;      // lines shown over the board until the first edit (what start-up found)
-    bool help = false;       // H: the keys shown over the board until H again
-    int32_t savedShown = 0;  // frames "saved" is still shown after a save without quitting
-    TargetLine target;       // T: the shares the designer asks the board for
-    TuneDesk* desk = nullptr;          // who searches for the target (nullptr: no search can start)
-    InputJournal* journal = nullptr;   // told the targets searched for and the moves taken
+    bool saveAsked = false;           // Ctrl+S in this frame: the frame saves once it is simulated
+    std::string notice;               // lines shown over the board until the first edit (what start-up found)
+    bool help = false;                // H: the keys shown over the board until H again
+    int32_t savedShown = 0;           // frames "saved" is still shown after a save without quitting
+    TargetLine target;                // T: the shares the designer asks the board for
+    TuneDesk* desk = nullptr;         // who searches for the target (nullptr: no search can start)
+    InputJournal* journal = nullptr;  // told the targets searched for and the moves taken
 };
 
 // Before the editor step: the target line's keys and character. Returns the character the
@@ -73,8 +73,8 @@ void startEditing(EditSession& session, const NailTable& start);
 // move, the nudges, undo and redo, mirror on or off, and Ctrl+S.
 // lineOpen: the target line was open in this frame (M, H and the arrows do nothing then, and
 // Enter is the line's).
-void editStep(EditSession& session, NailTable& nails, const GuideAnchor& guide, const FrameInput& input,
-              bool entryBusy, bool lineOpen = false);
+void editStep(EditSession& session, NailTable& nails, const GuideAnchor& guide, const FrameInput& input, bool entryBusy,
+              bool lineOpen = false);
 
 // Whether the table differs from the one last loaded or saved.
 bool unsavedEdits(const EditSession& session, const NailTable& nails);

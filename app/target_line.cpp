@@ -9,8 +9,8 @@ namespace pel {
 namespace {
 
 bool targetChar(int c) {
-    return (c >= '0' && c <= '9') || c == ',' || c == '.' || c == ':' || c == 'm' || c == 'a' || c == 'x' ||
-           c == 'i' || c == 'n';
+    return (c >= '0' && c <= '9') || c == ',' || c == '.' || c == ':' || c == 'm' || c == 'a' || c == 'x' || c == 'i' ||
+           c == 'n';
 }
 
 void edited(TargetLine& line) { line.error.clear(); }

@@ -61,7 +61,8 @@ bool PlayedDesk::due(std::vector<TakenMove>& moves) {
     if (take == nullptr || take == taken_) return false;
     taken_ = take;
     moves.clear();
-    for (size_t i = 0; i + 2 < take->size(); i += 3) moves.push_back(TakenMove{(*take)[i], (*take)[i + 1], (*take)[i + 2]});
+    for (size_t i = 0; i + 2 < take->size(); i += 3)
+        moves.push_back(TakenMove{(*take)[i], (*take)[i + 1], (*take)[i + 2]});
     return true;
 }
 

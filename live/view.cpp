@@ -128,8 +128,8 @@ void LiveView::drawOver(const Game& game, Canvas& canvas) {
                 text(canvas, cx, kDiffTop, line, len, current_ ? sign : kDim, true);
             }
         }
-        int len = std::snprintf(line, sizeof line, f.exact ? "none %.2f%%  exact" : "none %.1f%%",
-                                f.noPocketShare * 100.0);
+        int len =
+            std::snprintf(line, sizeof line, f.exact ? "none %.2f%%  exact" : "none %.1f%%", f.noPocketShare * 100.0);
         text(canvas, kAsideLeft, kShareTop, line, len, colour, false);
         len = f.paired && search == nullptr ? changeText(line, sizeof line, f.noPocketDiff, f.exact) : 0;
         if (len > 0) {

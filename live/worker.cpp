@@ -215,6 +215,23 @@ bool LiveWorker::completeSet() {
     return false;
 }
 
+bool LiveWorker::endShares(const NailTable& layout, TuneStatus& status) {
+    LiveFigures fig;
+    ExactRequest req{&complete_, layout, settings_.threads};
+    req.cancel = &searchCancel_;
+    if (settings_.background) req.threadStart = lowerPriority;
+    if (!measureExact(req, base_, fig).finished) return false;
+    double reached = 0.0;
+    for (int p = 0; p < kPocketCount; ++p) {
+        status.shares[p] = fig.share[p] * 100.0;
+        reached += status.shares[p];
+    }
+    status.noPocket = 100.0 - reached;
+    fig.serial = 0;
+    exactLast_ = fig;
+    return true;
+}
+
 void LiveWorker::runSearch(TuneRequest request, uint64_t serial) {
     // The search confirms on the same launches the exact figures count: its exact shares are
     // the ones the board shows once its moves are taken.
@@ -244,8 +261,11 @@ void LiveWorker::runSearch(TuneRequest request, uint64_t serial) {
     out.status.budget = request.budget;
     out.status.secondsLeft = 0.0;
     out.status.seconds = found.seconds;
-    // The last report's shares stand for the end's layout only when the end kept its moves.
+    // The last report's shares stand for the end's layout only when the end kept its moves;
+    // otherwise they are measured here, exactly and over the launches the moves can reach, and
+    // kept as the exact figures that layout shows once taken.
     out.sharesKnown = any && sameMoves(last.confirmed, found.moves);
+    if (!out.sharesKnown && !searchCancel_.load()) out.sharesKnown = endShares(found.layout, out.status);
     searches_.publish();
     // The measurements of the board go on where the search left them.
     std::lock_guard<std::mutex> lock(lock_);

@@ -33,8 +33,8 @@ struct LiveSettings {
 
 // Where the search the frame asked for stands, as the worker publishes it.
 struct TuneShown {
-    uint64_t serial = 0;   // the request's; 0: nothing yet
-    bool ended = false;    // the search is over (stop says why); the status is its last
+    uint64_t serial = 0;       // the request's; 0: nothing yet
+    bool ended = false;        // the search is over (stop says why); the status is its last
     bool sharesKnown = false;  // status.shares are those of status.confirmed's layout
     TuneStop stop = TuneStop::NoMove;
     TuneStatus status{};
@@ -85,6 +85,8 @@ private:
     // The exact measurement of table is due next, unless a newer table has come meanwhile.
     void exactDue(const NailTable& table);
     void runSearch(TuneRequest request, uint64_t serial);
+    // The exact shares of the search's end layout into status; false when cancelled.
+    bool endShares(const NailTable& layout, TuneStatus& status);
     // The complete set (or the settings' part of it), built once; false when cancelled.
     bool completeSet();
 

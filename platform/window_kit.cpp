@@ -72,7 +72,7 @@ struct WindowKit::State {
     SDL_Surface* kept = nullptr;  // keepFrames: the frame last presented, as the headless kit holds it
     bool keptAny = false;
     int scale = 1;
-    bool latching = false;        // latchPresses: the presses since the last sampling count
+    bool latching = false;  // latchPresses: the presses since the last sampling count
     uint8_t pressedKeys[256] = {};
     uint32_t pressedButtons = 0;  // SDL button masks
     // scale > 1: the board is drawn into this 640 x 480 target and enlarged into the window at

@@ -117,7 +117,8 @@ void drawEditTop(const EditMarks& marks, Canvas& canvas) {
         while (kHelpLines[rows] != nullptr) ++rows;
         canvas.drawBox(kHelpLeft - 8, kHelpTop - 6, kBoardWidth - kHelpLeft + 8, kHelpTop + rows * kHelpLineHeight + 6,
                        kHelpBack, true);
-        for (int i = 0; i < rows; ++i) canvas.drawText(kHelpLeft, kHelpTop + i * kHelpLineHeight, kHelpLines[i], kWhiteText);
+        for (int i = 0; i < rows; ++i)
+            canvas.drawText(kHelpLeft, kHelpTop + i * kHelpLineHeight, kHelpLines[i], kWhiteText);
     }
     if (marks.target != nullptr) {
         canvas.drawBox(0, kTargetTop, kBoardWidth, kTargetBottom, kTargetBack, true);
