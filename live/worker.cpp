@@ -112,7 +112,7 @@ void LiveWorker::loop() {
                 searchCancel_.store(false);
                 cancel_.store(false);
                 lock.unlock();
-                runSearch(std::move(request), serial);
+                runSearch(request, serial);
                 continue;
             }
             exact = !hasPending_;
