@@ -155,7 +155,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 
 TuneStatus statusOf(const TuneState& st) {
     TuneStatus s{};
-    s.startKnown = !st.ex.balls.empty() && st.ex.set != nullptr;
+    s.startKnown = st.startFlown;
     if (s.startKnown) {
         const Shares exact = exactShares(st);
         s.distance = distanceOf(st.req->target, exact);
@@ -191,6 +191,7 @@ bool beginSearch(TuneState& st, const TuneRequest& req, const TuneProgress& prog
     st.confirmed = st.start;
     st.moved.assign(kNailSlots, false);
     st.movedConfirmed = st.moved;
+    report(st);
     rankNails(st);
 
     const auto exactStarted = std::chrono::steady_clock::now();
@@ -208,10 +209,8 @@ bool beginSearch(TuneState& st, const TuneRequest& req, const TuneProgress& prog
     st.out.flights += st.exactSet->size();
     st.out.confirmFlights += st.exactSet->size();
     st.out.confirmSeconds += secondsSince(exactStarted);
-    if (!done) {
-        st.ex.balls.clear();
-        return false;
-    }
+    if (!done) return false;
+    st.startFlown = true;
     st.startRecords = st.ex.balls;
     for (const LaunchRecord& r : st.startRecords) st.startFrames += r.frames;
     st.exactStuckStart = st.ex.stuckDraws;
@@ -387,7 +386,7 @@ TuneSearch finishSearch(TuneState& st) {
     // Moves still waiting (the search was cancelled) are not kept.
     out.layout = st.confirmed;
     out.balls = st.balls.at.size();
-    out.proved = !st.ex.balls.empty();
+    out.proved = st.startFlown;
     if (out.proved) {
         out.endDistance = distanceOf(st.req->target, exactShares(st));
         out.exactStuckStart = st.exactStuckStart;

@@ -36,6 +36,7 @@ struct TuneState {
     MovableNails nails;
     std::vector<std::array<int, 2>> pairs;
 
+    bool startFlown = false;                  // the start's flight over the confirmation launches done
     ExactState ex;                            // over the confirmed layout
     std::vector<LaunchRecord> startRecords;   // A's over the confirmation launches
     uint64_t exactStuckStart = 0;             // draws stuck under A

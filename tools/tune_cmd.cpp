@@ -172,6 +172,12 @@ int tune(const Options& o) {
     req.cancel = &interrupted;
     req.budget = o.budget;
     req.seconds = o.seconds;
+    // Listing every draw's launch takes a few seconds: said first, so that a terminal shows at
+    // once what the command does.
+    if (ownsOutputs() && stderrIsTerminal()) {
+        std::fprintf(stderr, "\rtune: listing the launches of every draw\033[K");
+        std::fflush(stderr);
+    }
     LaunchOptions exactOptions{true, o.phases, nullptr, nullptr};
     LaunchSet exactSet{};
     req.exact = readLaunchOptions(exactOptions, 0, "", exactSet);
