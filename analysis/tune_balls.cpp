@@ -25,6 +25,7 @@ void drawSearchBalls(const ExactState& ex, uint64_t n, uint64_t seed, SearchBall
     std::vector<uint64_t> ends(from.size());
     uint64_t total = 0;
     for (uint64_t i = 0; i < from.size(); ++i) ends[i] = total += from.weight(i);
+    if (total == 0 && n > 0) throw std::invalid_argument("drawSearchBalls: a set of no draws");
     uint64_t state = seed;
     into.at.clear();
     into.set = LaunchSet{true, 0, 0, {}, from.firstPhase, from.lastPhase, n};

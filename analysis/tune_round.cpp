@@ -31,6 +31,7 @@ struct GroupStates {
 bool groupStates(const RoundRequest& r, const std::vector<int>& group, const std::vector<uint32_t>& launches,
                  GroupStates& into, Round& round) {
     std::vector<Place> places;
+    places.reserve(group.size());
     for (int k : group) places.push_back(r.nails->watch[static_cast<size_t>(k)]);
     round.flights += launches.size();
     return statesNear(*r.layout, *r.set, launches, places, kCheckFrames, r.threads, r.cancel, r.from, into.store,
@@ -49,17 +50,13 @@ std::vector<int32_t> moveKey(const TuneMove& m) {
     return k;
 }
 
-Round runRound(const RoundRequest& r) {
-    Round out;
-    const std::vector<LaunchRecord>& balls = *r.balls;
-    const uint64_t n = r.n;
-    const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
-    const uint64_t restBalls = n - std::min(n, screenBalls);
-    const PocketSigns signs = slopes(r.target, r.shares);
-    const double current = objectiveOf(r.target, r.shares);
+namespace {
 
-    // Each group's moves fly its screening balls that the group can reach.
-    std::vector<Candidate> cands;
+// Each group's moves flown over its screening balls that the group can reach; false when
+// cancelled.
+bool screen(const RoundRequest& r, uint64_t screenBalls, const PocketSigns& signs, std::vector<Candidate>& cands,
+            Round& out) {
+    const std::vector<LaunchRecord>& balls = *r.balls;
     for (const std::vector<int>& group : r.groups) {
         std::vector<TuneMove> moves = group.size() == 1
                                           ? singleMoves(*r.start, *r.layout, *r.nails, group[0], r.radius)
@@ -68,28 +65,27 @@ Round runRound(const RoundRequest& r) {
         if (moves.empty()) continue;
         std::vector<uint32_t> reached = launchesReached(balls, moves[0], 0, screenBalls);
         GroupStates near;
-        if (!groupStates(r, group, reached, near, out)) return out;
+        if (!groupStates(r, group, reached, near, out)) return false;
         std::vector<std::vector<uint32_t>> lists(moves.size(), reached);
         std::vector<MoveChange> changes;
         if (!measureMoves(*r.layout, *r.nails, moves, std::move(lists), *r.set, balls, signs, kCheckFrames, r.threads,
                           r.cancel, changes, nullptr, UINT64_MAX, &near.from))
-            return out;
+            return false;
         for (size_t m = 0; m < moves.size(); ++m) {
             out.flights += changes[m].flights;
             out.frames += changes[m].frames;
             cands.push_back(Candidate{moves[m], changes[m], {}});
         }
     }
+    return true;
+}
 
-    // The finalists: the best gains on the screening balls.
-    std::vector<std::pair<double, size_t>> ranked;
-    for (size_t c = 0; c < cands.size(); ++c) {
-        double gain = current - objectiveOf(r.target, withChange(r.shares, cands[c].screen.visits, screenBalls));
-        if (gain > 0.0 && !cands[c].screen.stalls) ranked.emplace_back(gain, c);
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    if (ranked.size() > kFinalists) ranked.resize(kFinalists);
-    // The finalists of one group share the states where their balls first come near it.
+// The finalists (ranked: gain on the screening balls and candidate) flown over the rest of the
+// balls; those of one group share the states where their balls first come near it. false when
+// cancelled.
+bool measureFinalists(const RoundRequest& r, uint64_t screenBalls, const PocketSigns& signs,
+                      const std::vector<std::pair<double, size_t>>& ranked, std::vector<Candidate>& cands, Round& out) {
+    const std::vector<LaunchRecord>& balls = *r.balls;
     std::vector<std::vector<size_t>> byGroup;
     for (size_t f = 0; f < ranked.size(); ++f) {
         const std::vector<int>& nails = cands[ranked[f].second].move.nails;
@@ -102,23 +98,50 @@ Round runRound(const RoundRequest& r) {
             same->push_back(f);
     }
     for (const std::vector<size_t>& finalists : byGroup) {
-        const std::vector<int>& group = cands[ranked[finalists[0]].second].move.nails;
-        const std::vector<uint32_t> reached = launchesReached(balls, cands[ranked[finalists[0]].second].move, screenBalls, n);
+        const TuneMove& first = cands[ranked[finalists[0]].second].move;
+        const std::vector<uint32_t> reached = launchesReached(balls, first, screenBalls, r.n);
         GroupStates near;
-        if (finalists.size() > 1 && !groupStates(r, group, reached, near, out)) return out;
+        if (finalists.size() > 1 && !groupStates(r, first.nails, reached, near, out)) return false;
         std::vector<TuneMove> finalMoves;
+        finalMoves.reserve(finalists.size());
         for (size_t f : finalists) finalMoves.push_back(cands[ranked[f].second].move);
         std::vector<MoveChange> finalChanges;
-        if (!measureMoves(*r.layout, *r.nails, finalMoves, std::vector<std::vector<uint32_t>>(finalists.size(), reached),
-                          *r.set, balls, signs, kCheckFrames, r.threads, r.cancel, finalChanges, nullptr, UINT64_MAX,
+        if (!measureMoves(*r.layout, *r.nails, finalMoves,
+                          std::vector<std::vector<uint32_t>>(finalists.size(), reached), *r.set, balls, signs,
+                          kCheckFrames, r.threads, r.cancel, finalChanges, nullptr, UINT64_MAX,
                           finalists.size() > 1 ? &near.from : r.from))
-            return out;
+            return false;
         for (size_t j = 0; j < finalists.size(); ++j) {
             cands[ranked[finalists[j]].second].rest = finalChanges[j];
             out.flights += finalChanges[j].flights;
             out.frames += finalChanges[j].frames;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+Round runRound(const RoundRequest& r) {
+    Round out;
+    const uint64_t n = r.n;
+    const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
+    const uint64_t restBalls = n - std::min(n, screenBalls);
+    const PocketSigns signs = slopes(r.target, r.shares);
+    const double current = objectiveOf(r.target, r.shares);
+
+    std::vector<Candidate> cands;
+    if (!screen(r, screenBalls, signs, cands, out)) return out;
+
+    // The finalists: the best gains on the screening balls.
+    std::vector<std::pair<double, size_t>> ranked;
+    for (size_t c = 0; c < cands.size(); ++c) {
+        double gain = current - objectiveOf(r.target, withChange(r.shares, cands[c].screen.visits, screenBalls));
+        if (gain > 0.0 && !cands[c].screen.stalls) ranked.emplace_back(gain, c);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (ranked.size() > kFinalists) ranked.resize(kFinalists);
+    if (!measureFinalists(r, screenBalls, signs, ranked, cands, out)) return out;
 
     // Those whose gain on the balls they were not chosen on stands clear of the paired noise.
     std::vector<std::pair<double, RoundMove>> clear;

@@ -64,8 +64,8 @@ void report(const TuneState& st) {
 void rankNails(TuneState& st) {
     const TuneRequest& req = *st.req;
     std::vector<int> ranking;
-    SensitivityRun effects = runSensitivity(SensitivityRequest{
-        st.start, std::max<uint64_t>(1, req.balls / 4), req.seed, req.threads, false, req.cancel});
+    SensitivityRun effects = runSensitivity(
+        SensitivityRequest{st.start, std::max<uint64_t>(1, req.balls / 4), req.seed, req.threads, false, req.cancel});
     st.out.flights += effects.flights;
     st.out.spent += effects.flights;
     for (const NailEffect& e : effects.nails) {
@@ -184,8 +184,8 @@ bool beginSearch(TuneState& st, const TuneRequest& req, const TuneProgress& prog
     st.start = req.layout;
     cullNails(st.start);
     st.exactSet = req.exact != nullptr ? req.exact : &completeLaunches();
-    st.budget = req.budget > 0 ? req.budget
-                               : static_cast<uint64_t>(kTuneBudgetSets * static_cast<double>(st.exactSet->size()));
+    st.budget =
+        req.budget > 0 ? req.budget : static_cast<uint64_t>(kTuneBudgetSets * static_cast<double>(st.exactSet->size()));
     st.out.budget = st.budget;
     st.layout = st.start;
     st.confirmed = st.start;

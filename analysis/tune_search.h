@@ -36,12 +36,12 @@ struct TuneState {
     MovableNails nails;
     std::vector<std::array<int, 2>> pairs;
 
-    bool startFlown = false;                  // the start's flight over the confirmation launches done
-    ExactState ex;                            // over the confirmed layout
-    std::vector<LaunchRecord> startRecords;   // A's over the confirmation launches
-    uint64_t exactStuckStart = 0;             // draws stuck under A
-    uint64_t stuckStart = 0;                  // check's stuck balls under A
-    SearchBalls balls;                        // over the layout the search stands on
+    bool startFlown = false;                 // the start's flight over the confirmation launches done
+    ExactState ex;                           // over the confirmed layout
+    std::vector<LaunchRecord> startRecords;  // A's over the confirmation launches
+    uint64_t exactStuckStart = 0;            // draws stuck under A
+    uint64_t stuckStart = 0;                 // check's stuck balls under A
+    SearchBalls balls;                       // over the layout the search stands on
 
     NailTable layout;     // where the search stands: the confirmed layout and the moves pending
     NailTable confirmed;  // the best layout confirmed exactly
@@ -50,8 +50,8 @@ struct TuneState {
     Shares shares{};       // exact over the confirmed layout, plus the pending moves' sampled changes
     std::vector<bool> moved, movedConfirmed;  // by slot
 
-    bool pairsNow = false;  // trying pairs: no single nail's move was worth taking
-    size_t tried = 0;       // groups, in their order, tried since the last move taken
+    bool pairsNow = false;                   // trying pairs: no single nail's move was worth taking
+    size_t tried = 0;                        // groups, in their order, tried since the last move taken
     std::set<std::vector<int32_t>> refused;  // refused by their exact gain at these balls
 
     // What the latest gains cost: the sampled gain of the last move taken, and the search's

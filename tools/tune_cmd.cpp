@@ -88,8 +88,9 @@ std::string statusLine(const TuneTarget& target, const TuneStatus& st) {
 class Watcher {
 public:
     Watcher(const TuneTarget& target, bool terminal, uint64_t checkBalls, uint64_t exactLaunches)
-        : target_(target), terminal_(terminal), checkBalls_(checkBalls), exactLaunches_(exactLaunches),
-          thread_([this] { watch(); }) {}
+        : target_(target), terminal_(terminal), checkBalls_(checkBalls), exactLaunches_(exactLaunches), thread_([this] {
+              watch();
+          }) {}
     ~Watcher() {
         {
             std::lock_guard<std::mutex> lock(m_);
