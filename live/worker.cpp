@@ -241,12 +241,15 @@ void LiveWorker::runSearch(TuneRequest request, uint64_t serial) {
     TuneStatus last{};
     bool any = false;
     const TuneSearch found = searchTune(request, [&](const TuneStatus& st) {
-        last = st;
-        any = true;
+        // Before the start is flown over every launch its shares are not known yet.
+        if (st.startKnown) {
+            last = st;
+            any = true;
+        }
         TuneShown& out = searches_.back();
         out.serial = serial;
         out.ended = false;
-        out.sharesKnown = true;
+        out.sharesKnown = st.startKnown;
         out.status = st;
         searches_.publish();
     });
@@ -257,8 +260,8 @@ void LiveWorker::runSearch(TuneRequest request, uint64_t serial) {
     out.status = last;
     out.status.confirmed = found.moves;
     out.status.distance = found.endDistance;
-    out.status.flights = found.flights;
-    out.status.budget = request.budget;
+    out.status.flights = found.spent;
+    out.status.budget = found.budget;
     out.status.secondsLeft = 0.0;
     out.status.seconds = found.seconds;
     // The last report's shares stand for the end's layout only when the end kept its moves;

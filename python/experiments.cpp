@@ -279,9 +279,14 @@ pyb::dict tune(const Layout& layout, const std::string& target, const std::strin
             for (const NailMove& m : r->search.moves)
                 setNail(tuned.table, m.slot, Nail{tuned.table.slot[m.slot].active, m.toX, m.toY});
             job.begin("proof", 0);
+            r->budget = r->search.budget;
+            // The exact proof is the search's own flights, as pelmora-sim tune's.
             const LaunchSet check = checkBalls > 0 ? sampledLaunches(checkBalls, checkSeed(seed)) : LaunchSet{};
-            r->proof =
-                proveTune(req.layout, r->search.layout, req.target, checkBalls > 0 ? check : *exactSet, req.threads);
+            if (checkBalls == 0 && r->search.proved)
+                r->proof = r->search.proof;
+            else
+                r->proof = proveTune(req.layout, r->search.layout, req.target, checkBalls > 0 ? check : *exactSet,
+                                     req.threads);
             if (job.cancel || out.empty()) return;
             SaveResult saved = saveNails(tuned.table, out.c_str());
             if (!saved.ok) failed = saved.error;
