@@ -30,6 +30,7 @@ std::vector<LaunchRecord> fromShooter(const NailTable& layout, const LaunchSet& 
     std::vector<uint64_t> which(launches.begin(), launches.end());
     EXPECT_TRUE(flySearchBalls(layout, set, nails, &which, 2, nullptr, all));
     std::vector<LaunchRecord> out;
+    out.reserve(launches.size());
     for (uint32_t i : launches) out.push_back(all[i]);
     return out;
 }
