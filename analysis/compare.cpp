@@ -62,6 +62,7 @@ FlightsRequest flightsOfA(const CompareRequest& req, const LaunchSet& set, const
     fa.keepLaunched = req.keepOutcomes;
     fa.keepStatesFor = change;
     fa.cancel = req.cancel;
+    fa.ranks = req.ranks;
     return fa;
 }
 

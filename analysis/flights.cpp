@@ -122,7 +122,7 @@ namespace {
 // together (in launch order once sorted), and each keeper's part of it (mine: the spans of
 // launch positions this rank flew).
 void shareFlights(Flights& run, const FlightsLegs& legs, const std::vector<BlockSpan>& mine) {
-    Ranks& all = ranks();
+    Ranks& all = ranksOr(legs.req.ranks);
     std::string bytes;
     putPlain(bytes, static_cast<uint8_t>(run.cancelled));
     putPlain(bytes, run.tally.totals);
@@ -200,8 +200,8 @@ WorkersRun<FlightsWorker> flyLegs(const FlightsLegs& legs, const RunProgress& pr
         return flown;
     };
     const FlightsRequest& req = legs.req;
-    return runWorkers<FlightsWorker>(BlockPlan{legs.blocks.size(), 1, req.threads, req.cancel, true}, make, fly,
-                                     progress);
+    return runWorkers<FlightsWorker>(BlockPlan{legs.blocks.size(), 1, req.threads, req.cancel, true, req.ranks}, make,
+                                     fly, progress);
 }
 
 }  // namespace
@@ -226,7 +226,7 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     run.flights = legs.plan.count;
     std::vector<BlockSpan> mine;
     gatherWorkers(run, legs, crew.workers, mine);
-    if (ranks().count() > 1) {
+    if (ranksOr(req.ranks).count() > 1) {
         shareFlights(run, legs, mine);
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }

@@ -127,6 +127,7 @@ struct FlightsRequest {
     // Set: called on each thread that flies, before its first flight (a lower priority, say).
     void (*threadStart)() = nullptr;
     std::atomic<uint64_t>* done = nullptr;  // launches flown so far, for a progress bar
+    Ranks* ranks = nullptr;                 // the ranks the run is shared among: null, one rank alone
 };
 
 struct Flights {

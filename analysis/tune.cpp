@@ -40,6 +40,7 @@ constexpr uint64_t kGrowth = 2;
 
 uint64_t stuckBalls(const NailTable& layout, uint64_t seed, int threads, uint64_t& flights) {
     CheckRequest req{layout, kCheckBalls, seed, threads, kCheckFrames, nullptr};
+    req.ranks = &programRanks();
     CheckReport r = runCheck(req);
     flights += r.balls;
     uint64_t n = 0;
@@ -94,7 +95,7 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     TuneSearch out{};
     NailTable start = req.layout;
     cullNails(start);
-    const LaunchSet& exactSet = req.exact != nullptr ? *req.exact : completeLaunches();
+    const LaunchSet& exactSet = req.exact != nullptr ? *req.exact : completeLaunches(&programRanks());
     const uint64_t most = std::max(req.balls, req.mostBalls);
     uint64_t n = req.balls;
     // The clock and Ctrl+C are each rank's own: rank 0 decides for all, so that every rank takes
@@ -116,8 +117,8 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
     // The nails by how far taking each away moves the shares of the start on the screening
     // balls, largest first: moving those is what changes the shares most.
     std::vector<int> ranking;
-    SensitivityRun effects = runSensitivity(
-        SensitivityRequest{start, std::max<uint64_t>(1, n / 4), req.seed, req.threads, false, req.cancel});
+    SensitivityRun effects = runSensitivity(SensitivityRequest{
+        start, std::max<uint64_t>(1, n / 4), req.seed, req.threads, false, req.cancel, nullptr, &programRanks()});
     out.flights += effects.flights;
     for (const NailEffect& e : effects.nails) {
         if (e.changed > 0 && ranking.size() < kNailsConsidered) ranking.push_back(e.slot);

@@ -71,6 +71,7 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
         req.watch = nails.watch;
         req.only = &part;
         req.cancel = cancel;
+        req.ranks = &programRanks();
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
         for (size_t k = 0; k < part.size(); ++k) {
@@ -95,6 +96,7 @@ VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t fr
         req.threads = threads;
         req.only = &part;
         req.cancel = cancel;
+        req.ranks = &programRanks();
         Flights f = flyLaunches(req);
         for (size_t p = 0; p < kPocketCount; ++p) out[p] += f.tally.totals.visits[p];
     }
@@ -182,6 +184,7 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
     req.frameCap = frameCap;
     req.cancel = cancel;
     req.variants = &variants;
+    req.ranks = &programRanks();
     if (kept != nullptr) req.watch = nails.watch;
     req.keepers = {&changes};
     const Flights ran = flyLaunches(req);
