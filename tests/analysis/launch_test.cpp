@@ -143,8 +143,8 @@ TEST(FlightsRequest, CombinationsThatCannotWorkAreRefused) {
          [](FlightsRequest& r, const LayoutChange&, const auto&, const auto&, const auto&) {
              static std::vector<uint8_t> into;
              static const std::vector<Place> places{Place{320, 200}};
-             static RecordsKeeper<uint8_t> near(into, [](const Flight&) { return uint8_t{0}; },
-                                                KeeperNeeds{false, &places, false});
+             static RecordsKeeper<uint8_t> near(
+                 into, [](const Flight&) { return uint8_t{0}; }, KeeperNeeds{false, &places, false});
              r.keepers = {&near};
              r.watch.push_back(Place{100, 100});
          }},
