@@ -59,7 +59,7 @@ BlockRun runDealtBlocks(const BlockPlan& plan, const BlockFn& run, const RunProg
     const uint64_t block = blockSize(plan);
     const uint64_t blocks = (plan.items + block - 1) / block;
     out.threads = blockThreads(plan);
-    std::unique_ptr<BlockDealer> dealer = ranks().deal(blocks, out.threads);
+    std::unique_ptr<BlockDealer> dealer = ranksOr(plan.ranks).deal(blocks, out.threads);
     // More is asked for while fewer than two blocks per thread wait, so that a thread seldom
     // finds none while an ask is under way.
     const uint64_t lowWater = 2 * static_cast<uint64_t>(out.threads);
@@ -139,7 +139,7 @@ int blockThreads(const BlockPlan& plan) {
 }
 
 BlockRun runBlocks(const BlockPlan& plan, const BlockFn& run, const RunProgress& progress) {
-    if (plan.shared && ranks().count() > 1) return runDealtBlocks(plan, run, progress);
+    if (plan.shared && ranksOr(plan.ranks).count() > 1) return runDealtBlocks(plan, run, progress);
     BlockRun out{};
     const uint64_t block = blockSize(plan);
     out.threads = blockThreads(plan);

@@ -12,6 +12,8 @@
 
 namespace pel {
 
+class Ranks;
+
 // Balls a thread takes at a time: enough to make the hand-out cheap, few enough that the
 // threads finish close together.
 inline constexpr uint64_t kBallsPerBlock = 64;
@@ -30,6 +32,7 @@ struct BlockPlan {
     // What the blocks did is then on the rank that ran them; the caller brings it together (the
     // flights layer does, for every experiment).
     bool shared = false;
+    Ranks* ranks = nullptr;  // those it is shared among: null, one rank alone
 };
 
 struct BlockRun {

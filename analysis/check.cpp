@@ -153,6 +153,7 @@ CheckReport runCheck(const CheckRequest& req, const RunProgress& progress) {
     stats.frameCap = req.frameCap;
     stats.cancel = req.cancel;
     stats.launches = req.launches;
+    stats.ranks = req.ranks;
     StatsRun run = runStats(stats, progress);
     report.flights = run.flights;
     report.seconds = run.seconds;

@@ -43,6 +43,7 @@ struct CheckRequest {
     const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
     const LaunchSet* launches = nullptr;        // set: these launches instead of balls and seed
     LayoutRead read{};                          // of the file: a reading that stopped early is a finding
+    Ranks* ranks = nullptr;                     // the ranks the flights are shared among: null, one alone
 };
 
 struct CheckReport {

@@ -48,13 +48,11 @@ void addOutcomesB(CompareRun& run, const LaunchSet& set, const std::vector<Launc
     sortStuckBalls(run.b);
 }
 
-// NOLINTNEXTLINE(readability-function-size): split with the flights layer's request of keepers.
-CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) {
-    LaunchSet sampled{};
-    const LaunchSet& set = givenOrSampled(req.launches, req.balls, req.seed, sampled);
-    const LayoutChange change = layoutChange(req.a, req.b);
-    const bool incremental = !req.everyLaunch && change.added.size() <= static_cast<size_t>(kMaxWatch);
+namespace {
 
+// A's flights: every launch with its outcome kept (and its launch, for the outcomes asked for),
+// and, where B flies only what the change can reach, the states from which B takes them up.
+FlightsRequest flightsOfA(const CompareRequest& req, const LaunchSet& set, const LayoutChange* change) {
     FlightsRequest fa{};
     fa.launches = &set;
     fa.layout = req.a;
@@ -62,17 +60,62 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     fa.heat = req.heatmap;
     fa.keepOutcomes = true;
     fa.keepLaunched = req.keepOutcomes;
-    if (incremental) fa.keepStatesFor = &change;
+    fa.keepStatesFor = change;
     fa.cancel = req.cancel;
-    Flights a = flyLaunches(fa, stage(progress, 0, set.size()));
+    fa.ranks = req.ranks;
+    return fa;
+}
 
+// The launches that B flies again: those A found may fly otherwise, or every launch.
+std::vector<uint64_t> launchesAgain(Flights& a, uint64_t launches, bool incremental) {
+    if (incremental) return std::move(a.statesAt);
+    std::vector<uint64_t> again(launches);
+    for (uint64_t i = 0; i < launches; ++i) again[i] = i;
+    return again;
+}
+
+// B's heat: A's, with the heat of the launches flown again taken out as they flew under A and
+// put in as they flew under B (fb: B's request). False when cancelled.
+bool addHeatB(CompareRun& run, const NailTable& layoutA, const Flights& a, const FlightsRequest& fb, const Flights& b,
+              bool incremental) {
+    run.b.heat = a.tally.heat;
+    if (incremental && !fb.only->empty()) {
+        FlightsRequest before = fb;
+        before.layout = layoutA;
+        before.keepOutcomes = false;
+        Flights under = flyLaunches(before);
+        if (under.cancelled) return false;
+        run.seconds += under.seconds;
+        run.flights += under.flights;
+        for (size_t p = 0; p < run.b.heat.size(); ++p) run.b.heat[p] -= under.tally.heat[p];
+    }
+    if (!incremental) run.b.heat.assign(run.b.heat.size(), 0);
+    for (size_t p = 0; p < run.b.heat.size(); ++p) run.b.heat[p] += b.tally.heat[p];
+    return true;
+}
+
+// A comparison cut short: no figures.
+CompareRun stoppedRun(const LaunchSet& set, int threads) {
+    CompareRun stopped{};
+    stopped.exact = set.complete;
+    stopped.threads = threads;
+    stopped.cancelled = true;
+    return stopped;
+}
+
+}  // namespace
+
+CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) {
+    LaunchSet sampled{};
+    const LaunchSet& set = givenOrSampled(req.launches, req.balls, req.seed, sampled);
+    const LayoutChange change = layoutChange(req.a, req.b);
+    const bool incremental = !req.everyLaunch && change.added.size() <= static_cast<size_t>(kMaxWatch);
+
+    const FlightsRequest fa = flightsOfA(req, set, incremental ? &change : nullptr);
+    Flights a = flyLaunches(fa, stage(progress, 0, set.size()));
     CompareRun run = comparisonAfter(set, a);
     if (run.cancelled) return run;
-    std::vector<uint64_t> again = std::move(a.statesAt);
-    if (!incremental) {
-        again.resize(set.size());
-        for (uint64_t i = 0; i < set.size(); ++i) again[i] = i;
-    }
+    const std::vector<uint64_t> again = launchesAgain(a, set.size(), incremental);
     const std::vector<const FlightState*> from = std::move(a.states);
 
     FlightsRequest fb = fa;
@@ -92,28 +135,7 @@ CompareRun runCompare(const CompareRequest& req, const StageProgress& progress) 
     run.flownB = b.flights;
 
     addOutcomesB(run, set, a.outcomes, a.tally.stuckBalls, again, b);
-
-    if (req.heatmap) {
-        run.b.heat = a.tally.heat;
-        if (incremental && !again.empty()) {
-            FlightsRequest before = fb;
-            before.layout = req.a;
-            before.keepOutcomes = false;
-            Flights under = flyLaunches(before);
-            if (under.cancelled) {
-                CompareRun stopped{};
-                stopped.exact = set.complete;
-                stopped.threads = run.threads;
-                stopped.cancelled = true;
-                return stopped;
-            }
-            run.seconds += under.seconds;
-            run.flights += under.flights;
-            for (size_t p = 0; p < run.b.heat.size(); ++p) run.b.heat[p] -= under.tally.heat[p];
-        }
-        if (!incremental) run.b.heat.assign(run.b.heat.size(), 0);
-        for (size_t p = 0; p < run.b.heat.size(); ++p) run.b.heat[p] += b.tally.heat[p];
-    }
+    if (req.heatmap && !addHeatB(run, req.a, a, fb, b, incremental)) return stoppedRun(set, run.threads);
     run.a = std::move(a.tally);
     if (req.keepOutcomes) {
         run.outcomesB = a.outcomes;

@@ -25,6 +25,7 @@ struct CompareRequest {
     const LaunchSet* launches = nullptr;        // set: these launches instead of balls and seed
     bool keepOutcomes = false;                  // each launch's outcome under A and under B
     bool everyLaunch = false;                   // fly every launch under B too (the same figures)
+    Ranks* ranks = nullptr;                     // the ranks the flights are shared among: null, one alone
 };
 
 // Differences are b - a: what going from layout A to layout B does.

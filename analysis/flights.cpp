@@ -14,6 +14,7 @@
 #include <string>
 
 #include "analysis/flights_worker.h"
+#include "analysis/keepers.h"
 
 namespace pel {
 
@@ -118,37 +119,16 @@ bool mayReach(const ReachCells& r, const Place& p) {
 namespace {
 
 // What the other ranks flew, brought to this one: whole-number sums added, stuck balls put
-// together (in launch order once sorted), the kept records of the launches they flew (mine:
-// the spans of launch positions this rank flew) copied into place, their kept states held
-// beside this rank's own (kept: position and state, put in order by the caller), and the heat
-// counts summed.
-void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<BlockSpan>& mine,
-                  std::vector<std::pair<uint64_t, const FlightState*>>& kept) {
-    Ranks& all = ranks();
+// together (in launch order once sorted), and each keeper's part of it (mine: the spans of
+// launch positions this rank flew).
+void shareFlights(Flights& run, const FlightsLegs& legs, const std::vector<BlockSpan>& mine) {
+    Ranks& all = ranksOr(legs.req.ranks);
     std::string bytes;
     putPlain(bytes, static_cast<uint8_t>(run.cancelled));
     putPlain(bytes, run.tally.totals);
-    putPlain(bytes, run.phases);
     putPlain(bytes, run.tally.stuckBalls);
     putPlain(bytes, mine);
-    for (const BlockSpan& s : mine) {
-        const uint64_t n = s.last - s.first;
-        if (req.keepOutcomes) putPlain(bytes, run.outcomes.data() + s.first, n);
-        if (req.keepBounces) putPlain(bytes, run.bounced.data() + s.first, n);
-        if (req.keepLaunched) putPlain(bytes, run.launched.data() + s.first, n);
-        if (req.keepReach) putPlain(bytes, run.reach.data() + s.first, n);
-    }
-    if (req.keepStatesFor != nullptr) {
-        std::vector<uint64_t> at;
-        std::vector<FlightState> states;
-        for (const auto& [k, state] : kept) {
-            at.push_back(k);
-            states.push_back(*state);
-        }
-        putPlain(bytes, at);
-        putPlain(bytes, states);
-    }
-    for (const Keeper* k : req.keepers) k->put(bytes, mine);
+    for (const Keeper* k : legs.keepers) k->put(bytes, mine);
     std::vector<std::string> every = all.gather(bytes);
     bytes = {};
     for (size_t r = 0; r < every.size(); ++r) {
@@ -156,36 +136,19 @@ void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<Blo
         PlainReader in{every[r]};
         uint8_t cut = 0;
         StatsTotals totals{};
-        std::vector<StatsTotals> phases;
         std::vector<StuckBall> stuck;
         std::vector<BlockSpan> spans;
         in.take(cut);
         in.take(totals);
-        in.take(phases);
         in.take(stuck);
         in.take(spans);
         run.cancelled = run.cancelled || cut != 0;
         addTotals(run.tally.totals, totals);
-        for (size_t b = 0; b < run.phases.size(); ++b) addTotals(run.phases[b], phases[b]);
         run.tally.stuckBalls.insert(run.tally.stuckBalls.end(), stuck.begin(), stuck.end());
-        for (const BlockSpan& s : spans) {
-            const uint64_t n = s.last - s.first;
-            if (req.keepOutcomes) in.take(run.outcomes.data() + s.first, n);
-            if (req.keepBounces) in.take(run.bounced.data() + s.first, n);
-            if (req.keepLaunched) in.take(run.launched.data() + s.first, n);
-            if (req.keepReach) in.take(run.reach.data() + s.first, n);
-        }
-        if (req.keepStatesFor != nullptr) {
-            std::vector<uint64_t> at;
-            in.take(at);
-            in.take(run.stateStore.emplace_back());
-            const std::vector<FlightState>& held = run.stateStore.back();
-            for (size_t j = 0; j < at.size(); ++j) kept.emplace_back(at[j], &held[j]);
-        }
-        for (Keeper* k : req.keepers) k->take(in, spans);
+        for (Keeper* k : legs.keepers) k->take(in, spans);
         every[r] = {};
     }
-    if (!run.tally.heat.empty()) all.sum(run.tally.heat.data(), run.tally.heat.size());
+    for (Keeper* k : legs.keepers) k->reduce(all);
 }
 
 }  // namespace
@@ -204,84 +167,71 @@ const char* refusedRequest(const FlightsRequest& r) {
     // Bounced slots and states are of one layout's slots, which the variants do not share.
     if (r.variants != nullptr && (r.keepBounces || r.keepStatesFor != nullptr))
         return "variants with keepBounces or keepStatesFor";
+    int watches = (r.watch.empty() ? 0 : 1) + (r.keepStatesFor != nullptr ? 1 : 0);
+    for (const Keeper* k : r.keepers) watches += k->needs().watch != nullptr ? 1 : 0;
+    if (watches > 1) return "two keepers that each watch places of their own";
     return nullptr;
 }
 
 namespace {
 
-// The workers' sums and kept states brought together on this rank: the states stay where their
-// threads kept them, only pointers to them are put in order (kept, by launch position); mine:
-// the spans of launch positions this rank flew.
-void gatherWorkers(Flights& run, std::vector<FlightsWorker>& workers,
-                   std::vector<std::pair<uint64_t, const FlightState*>>& kept, std::vector<BlockSpan>& mine) {
+// This rank's workers brought together: their totals and stuck balls, each keeper's parts, and
+// the spans they flew (mine).
+void gatherWorkers(Flights& run, const FlightsLegs& legs, std::vector<FlightsWorker>& workers,
+                   std::vector<BlockSpan>& mine) {
     for (FlightsWorker& w : workers) {
         addTally(run.tally, w.tally);
-        for (size_t b = 0; b < run.phases.size(); ++b) addTotals(run.phases[b], w.phases[b]);
-        run.stateStore.push_back(std::move(w.states));
-        const std::vector<FlightState>& held = run.stateStore.back();
-        for (size_t j = 0; j < w.statesAt.size(); ++j) kept.emplace_back(w.statesAt[j], &held[j]);
-        w.statesAt = {};
         mine.insert(mine.end(), w.flown.begin(), w.flown.end());
     }
-}
-
-void putStatesInOrder(Flights& run, std::vector<std::pair<uint64_t, const FlightState*>>& kept) {
-    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    run.statesAt.reserve(kept.size());
-    run.states.reserve(kept.size());
-    for (const auto& [k, state] : kept) {
-        run.statesAt.push_back(k);
-        run.states.push_back(state);
+    for (size_t k = 0; k < legs.keepers.size(); ++k) {
+        std::vector<std::unique_ptr<KeeperPart>> parts;
+        parts.reserve(workers.size());
+        for (FlightsWorker& w : workers) parts.push_back(std::move(w.parts[k]));
+        legs.keepers[k]->gather(parts);
     }
 }
 
-}  // namespace
-
-// NOLINTNEXTLINE(readability-function-size): split with the flights layer's request of keepers.
-Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
-    if (const char* why = refusedRequest(req)) throw std::invalid_argument(std::string("flyLaunches: ") + why);
-    const FlightsLegs legs = flightsLegs(req);
-    const uint64_t count = legs.plan.count;
-    for (Keeper* k : req.keepers) k->begin(legs.plan);
-    Flights run{};
-    if (req.keepOutcomes) run.outcomes.resize(count);
-    if (req.keepBounces) run.bounced.resize(count);
-    if (req.keepLaunched) run.launched.resize(count);
-    if (req.keepReach) run.reach.resize(count);
-
+WorkersRun<FlightsWorker> flyLegs(const FlightsLegs& legs, const RunProgress& progress) {
     auto make = [&] { return makeFlightsWorker(legs); };
     auto fly = [&](FlightsWorker& w, uint64_t from, uint64_t to) {
         uint64_t flown = 0;
         for (uint64_t b = from; b < to; ++b)
-            flown += flyFlightsBlock(w, legs, run, legs.blocks[b].first, legs.blocks[b].last);
+            flown += flyFlightsBlock(w, legs, legs.blocks[b].first, legs.blocks[b].last);
         return flown;
     };
-    auto begin = std::chrono::steady_clock::now();
-    WorkersRun<FlightsWorker> crew =
-        runWorkers<FlightsWorker>(BlockPlan{legs.blocks.size(), 1, req.threads, req.cancel, true}, make, fly, progress);
+    const FlightsRequest& req = legs.req;
+    return runWorkers<FlightsWorker>(BlockPlan{legs.blocks.size(), 1, req.threads, req.cancel, true, req.ranks}, make,
+                                     fly, progress);
+}
 
+}  // namespace
+
+Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
+    if (const char* why = refusedRequest(req)) throw std::invalid_argument(std::string("flyLaunches: ") + why);
+    Flights run{};
+    run.tally = newTally(false);
+    FlightsLegs legs = flightsLegs(req);
+    const std::vector<std::unique_ptr<Keeper>> named = keepersOf(req, legs.culled, run);
+    for (const auto& k : named) legs.keepers.push_back(k.get());
+    legs.keepers.insert(legs.keepers.end(), req.keepers.begin(), req.keepers.end());
+    for (Keeper* k : legs.keepers) k->begin(legs.plan);
+
+    auto begin = std::chrono::steady_clock::now();
+    WorkersRun<FlightsWorker> crew = flyLegs(legs, progress);
     run.threads = crew.ran.threads;
     run.seconds = crew.ran.seconds;
     // A flight cut short leaves its block's figures wrong: the flag counts even when every block
     // had started.
     run.cancelled = crew.ran.cancelled || (req.cancelInFlight && req.cancel != nullptr && req.cancel->load());
-    run.flights = count;
-    run.tally = newTally(req.heat);
-    run.phases.assign(static_cast<size_t>(std::max(0, req.phaseBins)), StatsTotals{});
-    std::vector<std::pair<uint64_t, const FlightState*>> kept;
+    run.flights = legs.plan.count;
     std::vector<BlockSpan> mine;
-    gatherWorkers(run, crew.workers, kept, mine);
-    for (size_t k = 0; k < req.keepers.size(); ++k) {
-        std::vector<std::unique_ptr<KeeperPart>> parts;
-        for (FlightsWorker& w : crew.workers) parts.push_back(std::move(w.parts[k]));
-        req.keepers[k]->gather(parts);
-    }
-    if (ranks().count() > 1) {
-        shareFlights(run, req, mine, kept);
+    gatherWorkers(run, legs, crew.workers, mine);
+    if (ranksOr(req.ranks).count() > 1) {
+        shareFlights(run, legs, mine);
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
     sortStuckBalls(run.tally);
-    putStatesInOrder(run, kept);
+    for (Keeper* k : legs.keepers) k->end();
     return run;
 }
 

@@ -39,12 +39,6 @@ inline bool bouncedOff(const BounceLog& log, const Nail& n) {
 // Every slot of layout standing at a centre that log names.
 SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout);
 
-// A place to watch: within contact (radius 0), or within radius of it (LaunchRecord::near).
-struct Place {
-    int32_t x, y;
-    double radius = 0.0;
-};
-
 // The step's watch over the first kMaxWatch of places, its near bits clear.
 std::unique_ptr<WatchList> watchListOf(const std::vector<Place>& places);
 
@@ -99,6 +93,8 @@ struct FlightsRequest {
     NailTable layout;  // as read; each game culls it as its first frame would
     int threads = 1;
     int64_t frameCap = kStuckFrames;
+    // What to keep, beyond every flight's totals and stuck balls: each is one keeper
+    // (analysis/keepers.cpp), and the request's own keepers follow them.
     bool heat = false;          // count where the centres were after every substep, weighted
     int phaseBins = 0;          // > 0: totals per bin of launch position as well
     bool keepOutcomes = false;  // each launch's LaunchRecord
@@ -117,13 +113,13 @@ struct FlightsRequest {
     // rest of a block (KeeperPart::keep). Position first[v] + k (FlightsPlan) is launch k of
     // variant v, and the kept records follow the positions.
     const std::vector<Variant>* variants = nullptr;
-    // The caller's own keepers, beside the records asked for above (keeper.h).
-    std::vector<Keeper*> keepers;
     // Set: watch change->added, and keep the state of every launch that may fly otherwise under
     // the change (it came within contact of an added place, or bounced off a removed slot) at
     // the start of the stepped frame in which it first did: up to there it flies the same under
     // both layouts, so the other layout's flight can be taken up from there.
     const LayoutChange* keepStatesFor = nullptr;
+    // The caller's own keepers (keeper.h), after those of what it names above.
+    std::vector<Keeper*> keepers;
     const std::atomic<bool>* cancel = nullptr;  // true: stop after the blocks under way
     // The flights themselves look at cancel (every kCancelFrames frames), not only the blocks.
     bool cancelInFlight = false;
@@ -131,6 +127,7 @@ struct FlightsRequest {
     // Set: called on each thread that flies, before its first flight (a lower priority, say).
     void (*threadStart)() = nullptr;
     std::atomic<uint64_t>* done = nullptr;  // launches flown so far, for a progress bar
+    Ranks* ranks = nullptr;                 // the ranks the run is shared among: null, one rank alone
 };
 
 struct Flights {
@@ -152,9 +149,9 @@ struct Flights {
 };
 
 // Why the request cannot be flown as it says (its parts would act on each other unseen), or
-// null when it can: watch at the same time as keepStatesFor (which watches its change's places
-// instead), more places to watch than a flight watches (kMaxWatch), from without only or of
-// another length, only out of order.
+// null when it can: watch at the same time as keepStatesFor or another keeper's watch (a flight
+// has one), more places to watch than a flight watches (kMaxWatch), from without only or of
+// another length, only out of order, variants with only, bounced slots or states of a change.
 const char* refusedRequest(const FlightsRequest& request);
 
 // Flies the request's launches on its threads (and ranks). Unless cancelled, everything but the

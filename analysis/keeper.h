@@ -2,8 +2,9 @@
 // buffer, its part on each thread that flies, and its exchange between ranks, so that a record
 // kept of each launch is one keeper, and the layer's loop over flights never learns what any of
 // them keeps. The layer calls a keeper in this order: begin (before any flight), part (once per
-// thread), each part's keep after every flight of its thread, gather (this rank's parts, after
-// the flights), and put and take where the run is shared among ranks.
+// thread, on the thread's flyer), each part's start, frame and keep around every flight of its
+// thread, gather (this rank's parts, after the flights), put and take, then reduce, where the
+// run is shared among ranks, and end.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,12 @@
 #include "analysis/ranks.h"
 
 namespace pel {
+
+// A place to watch: within contact (radius 0), or within radius of it (LaunchRecord::near).
+struct Place {
+    int32_t x, y;
+    double radius = 0.0;
+};
 
 // Where the request's flights stand: launch k of variant v (the request's own layout is the one
 // variant 0 unless it flies variants) is position first[v] + k of count positions. The kept
@@ -39,26 +46,75 @@ struct Flight {
     const Flyer& flyer;  // its launch, its end, and the sinks of the step's observer
 };
 
+// The sinks a keeper's flights need on the step's observer of every thread, which the keepers
+// of a run share: one bounce log, one watch (of one keeper's places).
+struct KeeperNeeds {
+    bool bounces = false;
+    const std::vector<Place>* watch = nullptr;
+    bool frames = false;  // its parts' frame() before every stepped frame
+};
+
 class KeeperPart {
 public:
     virtual ~KeeperPart() = default;
-    // After each flight of its thread; false: the rest of the flights of its block need not fly.
+    // Before each flight of its thread.
+    virtual void start() {}
+    // Before each stepped frame, where the keeper's needs ask for frames.
+    virtual void frame(const Game& /*game*/) {}
+    // After each flight; false: the rest of the flights of its block need not fly.
     virtual bool keep(const Flight& flight) = 0;
 };
 
 class Keeper {
 public:
     virtual ~Keeper() = default;
-    // Whether the flights must log their bounces for it (Flight::flyer's observer.bounces).
-    virtual bool needsBounces() const { return false; }
+    virtual KeeperNeeds needs() const { return {}; }
     virtual void begin(const FlightsPlan& plan) = 0;
-    virtual std::unique_ptr<KeeperPart> part() = 0;
+    // A thread's part, its flyer's shared sinks set; a part may set sinks of its own on it.
+    virtual std::unique_ptr<KeeperPart> part(Flyer& flyer) = 0;
     // This rank's parts, one per thread that flew, in worker order.
     virtual void gather(std::vector<std::unique_ptr<KeeperPart>>& parts) = 0;
     // What this rank kept of the positions it flew (mine), for the other ranks; and what another
     // rank kept of the positions it flew (theirs), read back in the order put wrote it.
-    virtual void put(std::string& bytes, const std::vector<BlockSpan>& mine) const = 0;
-    virtual void take(PlainReader& in, const std::vector<BlockSpan>& theirs) = 0;
+    virtual void put(std::string& /*bytes*/, const std::vector<BlockSpan>& /*mine*/) const {}
+    virtual void take(PlainReader& /*in*/, const std::vector<BlockSpan>& /*theirs*/) {}
+    // Sums element by element over the ranks, after take (large counts travel better so).
+    virtual void reduce(Ranks& /*ranks*/) {}
+    // After the exchange, on every rank.
+    virtual void end() {}
+};
+
+// A record of each flight (of every position): of(flight) on the thread that flew it, written
+// to its own entry, brought to every rank. T: a plain record.
+template <typename T>
+class RecordsKeeper final : public Keeper {
+public:
+    using Of = std::function<T(const Flight&)>;
+    RecordsKeeper(std::vector<T>& into, Of of, KeeperNeeds needs = {})
+        : into_(into), of_(std::move(of)), needs_(needs) {}
+    KeeperNeeds needs() const override { return needs_; }
+    void begin(const FlightsPlan& plan) override { into_.assign(plan.count, T{}); }
+    std::unique_ptr<KeeperPart> part(Flyer& /*flyer*/) override { return std::make_unique<Part>(*this); }
+    void gather(std::vector<std::unique_ptr<KeeperPart>>& /*parts*/) override {}
+    void put(std::string& bytes, const std::vector<BlockSpan>& mine) const override {
+        for (const BlockSpan& s : mine) putPlain(bytes, into_.data() + s.first, s.last - s.first);
+    }
+    void take(PlainReader& in, const std::vector<BlockSpan>& theirs) override {
+        for (const BlockSpan& s : theirs) in.take(into_.data() + s.first, s.last - s.first);
+    }
+
+private:
+    struct Part final : KeeperPart {
+        explicit Part(RecordsKeeper& k) : keeper(k) {}
+        RecordsKeeper& keeper;
+        bool keep(const Flight& f) override {
+            keeper.into_[f.at] = keeper.of_(f);
+            return true;
+        }
+    };
+    std::vector<T>& into_;
+    Of of_;
+    KeeperNeeds needs_;
 };
 
 // A caller's own keeper, for sums an experiment adds up over its flights: one Sums per thread,
@@ -77,12 +133,12 @@ public:
     bool bounces = false;  // add reads the flights' bounce logs
     std::vector<Sums> sums;
 
-    bool needsBounces() const override { return bounces; }
+    KeeperNeeds needs() const override { return KeeperNeeds{bounces, nullptr, false}; }
     void begin(const FlightsPlan& plan) override {
         plan_ = plan;
         sums.clear();
     }
-    std::unique_ptr<KeeperPart> part() override { return std::make_unique<Part>(make(), add); }
+    std::unique_ptr<KeeperPart> part(Flyer& /*flyer*/) override { return std::make_unique<Part>(make(), add); }
     void gather(std::vector<std::unique_ptr<KeeperPart>>& parts) override {
         for (auto& p : parts) sums.push_back(std::move(static_cast<Part&>(*p).sums));
     }

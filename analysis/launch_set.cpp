@@ -150,8 +150,7 @@ struct Phase {
 };
 
 // The phases the other ranks went through, brought to this one.
-void shareFoundLaunches(std::vector<Phase>& byPhase, const std::vector<uint64_t>& mine) {
-    Ranks& all = ranks();
+void shareFoundLaunches(Ranks& all, std::vector<Phase>& byPhase, const std::vector<uint64_t>& mine) {
     if (all.count() == 1) return;
     std::string bytes;
     putPlain(bytes, mine);
@@ -195,7 +194,7 @@ const LaunchSet& givenOrSampled(const LaunchSet* given, uint64_t balls, uint64_t
     return storage;
 }
 
-LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::atomic<bool>* cancel) {
+LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::atomic<bool>* cancel, Ranks* ranks) {
     // Each phase's draws first gathered among themselves, on whichever thread (of whichever
     // rank) is free: far fewer distinct launches than sequences. Then the phases are merged in
     // their order, so the set's order never depends on the threads or the ranks.
@@ -207,7 +206,7 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::ato
     std::vector<uint64_t> mine;  // the phases this rank went through
     std::mutex mineLock;
     const auto built = runWorkers<Worker>(
-        BlockPlan{phases, 1, ranks().cores(), cancel, true}, [] { return Worker{}; },
+        BlockPlan{phases, 1, ranksOr(ranks).cores(), cancel, true, ranks}, [] { return Worker{}; },
         [&](Worker& w, uint64_t first, uint64_t last) {
             {
                 std::lock_guard<std::mutex> lock(mineLock);
@@ -234,7 +233,7 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::ato
             }
             return last - first;
         });
-    shareFoundLaunches(byPhase, mine);
+    shareFoundLaunches(ranksOr(ranks), byPhase, mine);
 
     LaunchSet set{};
     set.complete = true;
@@ -259,8 +258,8 @@ LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::ato
     return set;
 }
 
-const LaunchSet& completeLaunches() {
-    static const LaunchSet set = completeLaunches(firstLaunchPhase(), lastLaunchPhase());
+const LaunchSet& completeLaunches(Ranks* ranks) {
+    static const LaunchSet set = completeLaunches(firstLaunchPhase(), lastLaunchPhase(), nullptr, ranks);
     return set;
 }
 
@@ -308,7 +307,7 @@ void releaseSpace(Game& game) {
 
 }  // namespace
 
-std::vector<uint64_t> indicesInCompleteSet(const LaunchSet& part) {
+std::vector<uint64_t> indicesInCompleteSet(const LaunchSet& part, Ranks* ranks) {
     std::vector<uint64_t> out(part.launches.size(), UINT64_MAX);
     if (part.firstPhase == firstLaunchPhase()) {
         for (uint64_t i = 0; i < out.size(); ++i) out[i] = i;
@@ -320,8 +319,8 @@ std::vector<uint64_t> indicesInCompleteSet(const LaunchSet& part) {
     // beginning is walked in its order: the first launch equal to one of the part's is the one.
     LaunchSet storage;
     const LaunchSet& upTo = part.lastPhase == lastLaunchPhase()
-                                ? completeLaunches()
-                                : (storage = completeLaunches(firstLaunchPhase(), part.lastPhase));
+                                ? completeLaunches(ranks)
+                                : (storage = completeLaunches(firstLaunchPhase(), part.lastPhase, nullptr, ranks));
     KeyTable mine(part.launches.size());
     for (const CompleteLaunch& l : part.launches) mine.find(keyOf(ballOf(l)));
     for (uint64_t i = 0; i < upTo.launches.size(); ++i) {

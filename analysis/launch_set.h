@@ -15,6 +15,8 @@
 
 namespace pel {
 
+class Ranks;
+
 // The sweep phases a player's launch can start from: one period after the start phase (the frame
 // before the launch sweeps once more), from the shooter's own start values.
 int32_t firstLaunchPhase();
@@ -60,15 +62,17 @@ const LaunchSet& givenOrSampled(const LaunchSet* given, uint64_t balls, uint64_t
 // last bit (x, y, vx, vy) are one launch whose weight is the sum of theirs. The whole period's
 // set is built once per process and kept.
 // cancel set and true: the phases under way are finished, the rest left out, and the set is
-// empty (the caller, who set the flag, knows not to use it).
-const LaunchSet& completeLaunches();
-LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::atomic<bool>* cancel = nullptr);
+// empty (the caller, who set the flag, knows not to use it). ranks: those the building is shared
+// among (null: one rank alone); the whole period's set is built among those of the first call.
+const LaunchSet& completeLaunches(Ranks* ranks = nullptr);
+LaunchSet completeLaunches(int32_t firstPhase, int32_t lastPhase, const std::atomic<bool>* cancel = nullptr,
+                           Ranks* ranks = nullptr);
 
 // For each launch of part, a set of some of the period's phases, the index in the whole
 // period's set (completeLaunches()) of the launch equal to it to the last bit: so that what is
 // kept of a part's launches joins what is kept of the whole's. It builds the set of the phases
 // up to the part's last one (on many ranks among them all: every rank calls it).
-std::vector<uint64_t> indicesInCompleteSet(const LaunchSet& part);
+std::vector<uint64_t> indicesInCompleteSet(const LaunchSet& part, Ranks* ranks = nullptr);
 
 // Launch number index of set, in game started over layout: a frame that sweeps the shooter to
 // the launch's phase, then a frame with Space pressed. Returns the random source the flight's

@@ -47,14 +47,16 @@ Ranks* current = &alone;
 
 }  // namespace
 
-Ranks& ranks() { return *current; }
+Ranks& aloneRanks() { return alone; }
 
-void setRanks(Ranks* shared) { current = shared != nullptr ? shared : &alone; }
+Ranks& programRanks() { return *current; }
 
-bool rankZeroSays(bool mine) {
-    if (current->count() == 1) return mine;
+void setProgramRanks(Ranks* shared) { current = shared != nullptr ? shared : &alone; }
+
+bool rankZeroSays(Ranks& ranks, bool mine) {
+    if (ranks.count() == 1) return mine;
     std::string bytes(1, mine ? '\1' : '\0');
-    current->broadcast(bytes);
+    ranks.broadcast(bytes);
     return bytes[0] != '\0';
 }
 

@@ -55,14 +55,22 @@ public:
     virtual std::unique_ptr<BlockDealer> deal(uint64_t blocks, int threads) = 0;
 };
 
-// The process's ranks: one rank alone, with the cores it may run on, unless a program set others.
-Ranks& ranks();
-// Set before any run and kept until after the last (nullptr: one rank alone again).
-void setRanks(Ranks* shared);
+// One rank alone, with the cores it may run on: the ranks of every run that is given none.
+Ranks& aloneRanks();
+// The ranks given, or one rank alone where none are.
+inline Ranks& ranksOr(Ranks* given) { return given != nullptr ? *given : aloneRanks(); }
+
+// The ranks the program runs on, set by its main before any run and kept until after the last
+// (nullptr: one rank alone again). The program's commands pass them to the runs they ask for;
+// the tune search alone still reads them here.
+Ranks& programRanks();
+void setProgramRanks(Ranks* shared);
 
 // Rank 0's answer, on every rank: for a choice made by the clock or a signal, which each rank
 // would otherwise make for itself, and then the ranks would part ways.
-bool rankZeroSays(bool mine);
+bool rankZeroSays(Ranks& ranks, bool mine);
+// The same over the program's ranks, for the tune search.
+inline bool rankZeroSays(bool mine) { return rankZeroSays(programRanks(), mine); }
 
 // The blocks the dealer hands a rank of threads threads per ask, with remaining blocks not yet
 // dealt out among ranks ranks: a 256th of each rank's share of what remains, at least a block

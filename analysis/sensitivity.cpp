@@ -76,6 +76,7 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     full.keepOutcomes = true;
     full.keepBounces = true;
     full.cancel = req.cancel;
+    full.ranks = req.ranks;
     RunProgress firstProgress;
     if (progress) firstProgress = [&](uint64_t done, double s) { progress(0, done, set.size(), s); };
     Flights base = flyLaunches(full, firstProgress);
@@ -106,6 +107,7 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     each.launches = &set;
     each.threads = req.threads;
     each.cancel = req.cancel;
+    each.ranks = req.ranks;
     each.variants = &variants;
     each.keepers = {&effects};
     RunProgress secondProgress;

@@ -22,6 +22,7 @@ struct SensitivityRequest {
     bool everyBall;
     const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
     const LaunchSet* launches = nullptr;        // set: these launches instead of balls and seed
+    Ranks* ranks = nullptr;                     // the ranks the flights are shared among: null, one alone
 };
 
 // Differences are without the nail - with it, per ball.

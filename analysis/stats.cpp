@@ -14,6 +14,7 @@ FlightsRequest statsFlights(const StatsRequest& req, LaunchSet& sampled) {
     f.keepOutcomes = req.keepOutcomes;
     f.keepLaunched = req.keepOutcomes;
     f.cancel = req.cancel;
+    f.ranks = req.ranks;
     return f;
 }
 

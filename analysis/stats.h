@@ -25,6 +25,7 @@ struct StatsRequest {
     const std::atomic<bool>* cancel = nullptr;  // set to true: stop after the blocks under way
     const LaunchSet* launches = nullptr;        // set: these launches instead of balls and seed
     bool keepOutcomes = false;                  // each launch's outcome and launch, in the set's order
+    Ranks* ranks = nullptr;                     // the ranks the flights are shared among: null, one alone
 };
 
 struct StatsRun {

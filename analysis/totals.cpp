@@ -58,17 +58,6 @@ void addOutcome(Tally& tally, const LaunchRecord& b, const Flyer& flyer, uint64_
     }
 }
 
-LaunchRecord flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
-                     int64_t frameCap, const FlightState* from) {
-    const uint64_t weight = set.weight(index);
-    uint64_t*& heat = flyer.step->observer.heat;
-    heat = tally.heat.empty() ? nullptr : tally.heat.data();
-    const LaunchRecord b = flyLaunch(flyer, layout, set, index, frameCap, weight, from);
-    heat = nullptr;
-    addOutcome(tally, b, flyer, index, weight);
-    return b;
-}
-
 void addTally(Tally& into, const Tally& from) {
     addTotals(into.totals, from.totals);
     into.stuckBalls.insert(into.stuckBalls.end(), from.stuckBalls.begin(), from.stuckBalls.end());

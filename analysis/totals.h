@@ -46,11 +46,8 @@ struct Tally {
 // An empty tally, with zeroed heat counts when the flights are to record them.
 Tally newTally(bool heat);
 
-// Launch number index of set flown into tally with its weight: its outcome added, its substep
-// positions counted into the tally's heat when it has heat counts.
-LaunchRecord flyInto(Tally& tally, Flyer& flyer, const NailTable& layout, const LaunchSet& set, uint64_t index,
-                     int64_t frameCap = kStuckFrames, const FlightState* from = nullptr);
-// The flyer's last flight (its record: ball) added to tally as flyInto adds it (its heat aside).
+// The flyer's last flight (its record: ball) added to tally with its weight: its totals, and the
+// stuck ball where it stuck.
 void addOutcome(Tally& tally, const LaunchRecord& ball, const Flyer& flyer, uint64_t index, uint64_t weight);
 
 // from added to into: totals and heat counts summed, stuck balls appended.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/launch_set.h"
+#include "analysis/ranks.h"
 #include "analysis/statistics.h"
 #include "analysis/totals.h"
 
@@ -53,12 +54,13 @@ struct TuneRequest {
     uint64_t seed;
     int threads;
     const std::atomic<bool>* cancel = nullptr;  // set: stop, keeping the best layout so far
-    uint64_t budget = kTuneBudget;  // flights of the search, after which it stops
+    uint64_t budget = kTuneBudget;              // flights of the search, after which it stops
     double seconds = 0.0;                       // > 0: stop once this long has passed
     uint64_t mostBalls = kTuneMostBalls;        // the search balls grow up to this many
     // How many standard errors clear of the paired noise a move's gain on the balls it was not
     // chosen on must stand before it goes to the exact confirmation.
     double significance = 2.5;
+    Ranks* ranks = nullptr;  // the ranks the search's flights are shared among: null, one alone
     // The launches every move is confirmed on: null for the complete set (completeLaunches()).
     const LaunchSet* exact = nullptr;
 };
@@ -86,25 +88,24 @@ struct TuneProof {
     double seconds;
 };
 
-
 struct TuneSearch {
     NailTable layout;             // the best layout found
     std::vector<NailMove> moves;  // by slot
     // Exact, over the confirmation launches: the start's and the result's.
     double startDistance, endDistance;
-    int accepted;             // moves accepted (a nail may move more than once)
-    int acceptedGroups;       // of them, moves of a pair of nails
-    int rejectedStuck;        // improving moves turned down because check found a ball stuck
-    int refusedExact;         // moves the complete set did not confirm: no exact gain, or more stuck draws
-    int refusedBatches;       // moves taken together that did not gain together, then confirmed one by one
-    int confirmations;        // runs over the complete set after its first flight
-    uint64_t balls;           // search balls at the end
-    uint64_t flights;         // every flight of the search: ranking, candidates, confirmations, stuck checks
+    int accepted;        // moves accepted (a nail may move more than once)
+    int acceptedGroups;  // of them, moves of a pair of nails
+    int rejectedStuck;   // improving moves turned down because check found a ball stuck
+    int refusedExact;    // moves the complete set did not confirm: no exact gain, or more stuck draws
+    int refusedBatches;  // moves taken together that did not gain together, then confirmed one by one
+    int confirmations;   // runs over the complete set after its first flight
+    uint64_t balls;      // search balls at the end
+    uint64_t flights;    // every flight of the search: ranking, candidates, confirmations, stuck checks
     // Of the budget: every flight counted at its cost, a flight taken up from a kept state as
     // the part of a flight of the start's mean length that it stepped (so that a flight taken up
     // near its end costs little of the budget, as of the machine's time).
     uint64_t spent;
-    uint64_t confirmFlights;  // of them, over the complete set: its first flight and the confirmations
+    uint64_t confirmFlights;                  // of them, over the complete set: its first flight and the confirmations
     uint64_t exactStuckStart, exactStuckEnd;  // draws stuck (kStuckFrames) over the confirmation launches
     double seconds;
     double confirmSeconds;  // of them, over the complete set

@@ -9,11 +9,11 @@
 namespace pel {
 
 bool flyExact(const NailTable& layout, const LaunchSet& set, const MovableNails& nails, int threads,
-              const std::atomic<bool>* cancel, ExactState& into, const RunProgress& progress) {
+              const std::atomic<bool>* cancel, ExactState& into, const RunProgress& progress, Ranks* ranks) {
     into.set = &set;
     into.counts = {};
     into.stuckDraws = 0;
-    if (!flyKeepingStates(layout, set, nails, threads, cancel, into.balls, into.store, into.from, progress))
+    if (!flyKeepingStates(layout, set, nails, threads, cancel, into.balls, into.store, into.from, progress, ranks))
         return false;
     const StatsTotals all = totalsOf(set, into.balls);
     std::copy(std::begin(all.visits), std::end(all.visits), into.counts.begin());
@@ -27,8 +27,8 @@ std::vector<uint32_t> confirmationLaunches(const ExactState& ex, const TuneMove&
 }
 
 Confirmation confirmMove(const ExactState& ex, const NailTable& layout, const MovableNails& nails, const TuneMove& move,
-                         const PocketSigns& signs, uint64_t stuckAllowed, int threads,
-                         const std::atomic<bool>* cancel) {
+                         const PocketSigns& signs, uint64_t stuckAllowed, int threads, const std::atomic<bool>* cancel,
+                         Ranks* ranks) {
     Confirmation c;
     c.again = confirmationLaunches(ex, move);
     uint64_t stuckElsewhere = ex.stuckDraws;
@@ -38,7 +38,7 @@ Confirmation confirmMove(const ExactState& ex, const NailTable& layout, const Mo
     std::vector<MoveChange> change;
     std::vector<std::vector<LaunchRecord>> kept;
     c.done = measureMoves(layout, nails, {move}, {c.again}, *ex.set, ex.balls, signs, kStuckFrames, threads, cancel,
-                          change, &kept, allowed, &ex.from);
+                          change, &kept, allowed, &ex.from, ranks);
     if (!c.done) return c;
     c.kept = std::move(kept[0]);
     for (size_t p = 0; p < kPocketCount; ++p)

@@ -25,7 +25,8 @@ struct ExactState {
 // Every launch of set over layout, keeping where each may be taken up again. Returns false when
 // cancelled. progress: launches flown so far.
 bool flyExact(const NailTable& layout, const LaunchSet& set, const MovableNails& nails, int threads,
-              const std::atomic<bool>* cancel, ExactState& into, const RunProgress& progress = {});
+              const std::atomic<bool>* cancel, ExactState& into, const RunProgress& progress = {},
+              Ranks* ranks = nullptr);
 
 // A move's exact figures over the confirmation launches, not yet kept.
 struct Confirmation {
@@ -42,11 +43,12 @@ struct Confirmation {
 // The launches of ex the move can change.
 std::vector<uint32_t> confirmationLaunches(const ExactState& ex, const TuneMove& move);
 
-// The move from layout (whose records ex holds) over ex's launches, each taken up from its state. A stuck flight runs to the
-// cap, a hundred times a usual one, so flying stops as soon as more than stuckAllowed draws of
-// the whole set would be stuck: such a move is refused whatever its gain.
+// The move from layout (whose records ex holds) over ex's launches, each taken up from its state. A stuck flight runs
+// to the cap, a hundred times a usual one, so flying stops as soon as more than stuckAllowed draws of the whole set
+// would be stuck: such a move is refused whatever its gain.
 Confirmation confirmMove(const ExactState& ex, const NailTable& layout, const MovableNails& nails, const TuneMove& move,
-                         const PocketSigns& signs, uint64_t stuckAllowed, int threads, const std::atomic<bool>* cancel);
+                         const PocketSigns& signs, uint64_t stuckAllowed, int threads, const std::atomic<bool>* cancel,
+                         Ranks* ranks = nullptr);
 
 // The confirmed move's records and sums into ex.
 void keepConfirmation(ExactState& ex, Confirmation&& c);

@@ -45,7 +45,7 @@ MovableNails movableNails(const NailTable& start, const std::vector<int>& slots,
 
 bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const MovableNails& nails,
                     const std::vector<uint64_t>* which, int threads, const std::atomic<bool>* cancel,
-                    std::vector<LaunchRecord>& into, const ResumeStates* from, uint64_t* frames) {
+                    std::vector<LaunchRecord>& into, const ResumeStates* from, uint64_t* frames, Ranks* ranks) {
     const uint64_t count = which != nullptr ? which->size() : set.size();
     std::vector<uint64_t> part;
     std::vector<const FlightState*> states;
@@ -67,13 +67,15 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
             req.from = &states;
         }
         req.cancel = cancel;
+        req.ranks = ranks;
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
         for (size_t k = 0; k < part.size(); ++k) {
             LaunchRecord& r = into[part[k]];
             r = f.outcomes[k];
             r.near = reachOf(f.bounced[k], r.near, nails);
-            if (frames != nullptr) *frames += r.frames - (from != nullptr && states[k] != nullptr ? states[k]->frames : 0);
+            if (frames != nullptr)
+                *frames += r.frames - (from != nullptr && states[k] != nullptr ? states[k]->frames : 0);
         }
     }
     return true;
@@ -81,7 +83,8 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
 
 bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const MovableNails& nails, int threads,
                       const std::atomic<bool>* cancel, std::vector<LaunchRecord>& into,
-                      std::vector<std::vector<FlightState>>& store, ResumeStates& from, const RunProgress& progress) {
+                      std::vector<std::vector<FlightState>>& store, ResumeStates& from, const RunProgress& progress,
+                      Ranks* ranks) {
     // The watches as a change's added places: the flights layer keeps each launch's state where
     // it first comes near one of them, and its near bits are those of the watches.
     LayoutChange watched{};
@@ -103,6 +106,7 @@ bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const Movab
         req.keepStatesFor = &watched;
         req.only = &part;
         req.cancel = cancel;
+        req.ranks = ranks;
         RunProgress chunkProgress;
         if (progress) chunkProgress = [&progress, at](uint64_t done, double s) { progress(at + done, s); };
         Flights f = flyLaunches(req, chunkProgress);
@@ -123,7 +127,8 @@ bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const Movab
 
 bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector<uint32_t>& launches,
                 const std::vector<Place>& places, int64_t frameCap, int threads, const std::atomic<bool>* cancel,
-                const ResumeStates* from, std::vector<FlightState>& store, ResumeStates& out, uint64_t* frames) {
+                const ResumeStates* from, std::vector<FlightState>& store, ResumeStates& out, uint64_t* frames,
+                Ranks* ranks) {
     LayoutChange watched{};
     watched.added = places;
     std::vector<uint64_t> part(launches.begin(), launches.end());
@@ -140,6 +145,7 @@ bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector
         req.from = &states;
     }
     req.cancel = cancel;
+    req.ranks = ranks;
     Flights f = flyLaunches(req);
     if (f.cancelled) return false;
     if (frames != nullptr) {
@@ -164,7 +170,7 @@ bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector
 }
 
 VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t from, uint64_t to, int threads,
-                      const std::atomic<bool>* cancel) {
+                      const std::atomic<bool>* cancel, Ranks* ranks) {
     std::vector<uint64_t> part;
     VisitCounts out{};
     for (uint64_t at = from; at < to; at += kChunk) {
@@ -176,6 +182,7 @@ VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t fr
         req.threads = threads;
         req.only = &part;
         req.cancel = cancel;
+        req.ranks = ranks;
         Flights f = flyLaunches(req);
         for (size_t p = 0; p < kPocketCount; ++p) out[p] += f.tally.totals.visits[p];
     }
@@ -212,14 +219,15 @@ constexpr uint64_t kStuckChunk = uint64_t{1} << 15;
 bool measureMove(const NailTable& variant, const MovableNails& nails, const std::vector<uint32_t>& launches,
                  const LaunchSet& set, const std::vector<LaunchRecord>& balls, const PocketSigns& signs,
                  int64_t frameCap, int threads, const std::atomic<bool>* cancel, MoveChange& sum,
-                 std::vector<LaunchRecord>* kept, uint64_t stuckAllowed, const ResumeStates* from) {
+                 std::vector<LaunchRecord>* kept, uint64_t stuckAllowed, const ResumeStates* from, Ranks* ranks) {
     const uint64_t chunk = kept != nullptr && stuckAllowed != UINT64_MAX ? kStuckChunk : kChunk;
     std::vector<uint64_t> part;
     std::vector<const FlightState*> states;
     if (kept != nullptr) kept->resize(launches.size());
     for (size_t at = 0; at < launches.size(); at += chunk) {
         const size_t end = std::min<size_t>(launches.size(), at + chunk);
-        part.assign(launches.begin() + static_cast<std::ptrdiff_t>(at), launches.begin() + static_cast<std::ptrdiff_t>(end));
+        part.assign(launches.begin() + static_cast<std::ptrdiff_t>(at),
+                    launches.begin() + static_cast<std::ptrdiff_t>(end));
         FlightsRequest req{};
         req.launches = &set;
         req.layout = variant;
@@ -235,6 +243,7 @@ bool measureMove(const NailTable& variant, const MovableNails& nails, const std:
             req.from = &states;
         }
         req.cancel = cancel;
+        req.ranks = ranks;
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
         for (size_t k = 0; k < part.size(); ++k) {
@@ -274,12 +283,13 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
                   std::vector<std::vector<uint32_t>> launches, const LaunchSet& set,
                   const std::vector<LaunchRecord>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
-                  std::vector<std::vector<LaunchRecord>>* kept, uint64_t stuckAllowed, const ResumeStates* from) {
+                  std::vector<std::vector<LaunchRecord>>* kept, uint64_t stuckAllowed, const ResumeStates* from,
+                  Ranks* ranks) {
     out.assign(moves.size(), MoveChange{});
     if (kept != nullptr) kept->assign(moves.size(), {});
     for (size_t m = 0; m < moves.size(); ++m) {
-        if (!measureMove(movedLayout(layout, nails, moves[m]), nails, launches[m], set, balls, signs, frameCap,
-                         threads, cancel, out[m], kept != nullptr ? &(*kept)[m] : nullptr, stuckAllowed, from))
+        if (!measureMove(movedLayout(layout, nails, moves[m]), nails, launches[m], set, balls, signs, frameCap, threads,
+                         cancel, out[m], kept != nullptr ? &(*kept)[m] : nullptr, stuckAllowed, from, ranks))
             return false;
     }
     return true;

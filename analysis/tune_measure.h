@@ -45,8 +45,8 @@ using ResumeStates = std::vector<const FlightState*>;
 // flown added to it. false when cancelled.
 bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const MovableNails& nails,
                     const std::vector<uint64_t>* which, int threads, const std::atomic<bool>* cancel,
-                    std::vector<LaunchRecord>& into, const ResumeStates* from = nullptr,
-                    uint64_t* frames = nullptr);
+                    std::vector<LaunchRecord>& into, const ResumeStates* from = nullptr, uint64_t* frames = nullptr,
+                    Ranks* ranks = nullptr);
 
 // Every launch of set over layout as flySearchBalls flies them, keeping besides where each
 // launch may be taken up again (ResumeStates): into[] and from[] are sized here, the states
@@ -54,7 +54,7 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
 bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const MovableNails& nails, int threads,
                       const std::atomic<bool>* cancel, std::vector<LaunchRecord>& into,
                       std::vector<std::vector<FlightState>>& store, ResumeStates& from,
-                      const RunProgress& progress = {});
+                      const RunProgress& progress = {}, Ranks* ranks = nullptr);
 
 // Where each of launches (ascending) first comes within one of places over layout, taken up
 // from its state in from when given: out (sized to set) points into store for those launches.
@@ -63,11 +63,14 @@ bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const Movab
 bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector<uint32_t>& launches,
                 const std::vector<Place>& places, int64_t frameCap, int threads, const std::atomic<bool>* cancel,
                 const ResumeStates* from, std::vector<FlightState>& store, ResumeStates& out,
-                uint64_t* frames = nullptr);
+                uint64_t* frames = nullptr, Ranks* ranks = nullptr);
 
 // The visits of launches [from, to) of set over layout, counted with their weights.
 VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t from, uint64_t to, int threads,
-                      const std::atomic<bool>* cancel);
+                      const std::atomic<bool>* cancel, Ranks* ranks = nullptr);
+
+// Every flight here is shared among ranks (null: this process's alone), as the flights layer
+// shares it.
 
 // A layout variant: some of the movable nails at new places.
 struct TuneMove {
@@ -106,6 +109,6 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
                   const std::vector<LaunchRecord>& balls, const PocketSigns& signs, int64_t frameCap, int threads,
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
                   std::vector<std::vector<LaunchRecord>>* kept = nullptr, uint64_t stuckAllowed = UINT64_MAX,
-                  const ResumeStates* from = nullptr);
+                  const ResumeStates* from = nullptr, Ranks* ranks = nullptr);
 
 }  // namespace pel

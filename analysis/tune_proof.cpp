@@ -78,6 +78,7 @@ TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& ta
     req.threads = threads;
     req.launches = &launches;
     req.keepOutcomes = !exact && target.shares;
+    req.ranks = &programRanks();
     CompareRun run = runCompare(req);
 
     TuneProof out = proofStart(launches);

@@ -35,7 +35,7 @@ bool groupStates(const RoundRequest& r, const std::vector<int>& group, const std
     for (int k : group) places.push_back(r.nails->watch[static_cast<size_t>(k)]);
     round.flights += launches.size();
     return statesNear(*r.layout, *r.set, launches, places, kCheckFrames, r.threads, r.cancel, r.from, into.store,
-                      into.from, &round.frames);
+                      into.from, &round.frames, r.ranks);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ bool screen(const RoundRequest& r, uint64_t screenBalls, const PocketSigns& sign
         std::vector<std::vector<uint32_t>> lists(moves.size(), reached);
         std::vector<MoveChange> changes;
         if (!measureMoves(*r.layout, *r.nails, moves, std::move(lists), *r.set, balls, signs, kCheckFrames, r.threads,
-                          r.cancel, changes, nullptr, UINT64_MAX, &near.from))
+                          r.cancel, changes, nullptr, UINT64_MAX, &near.from, r.ranks))
             return false;
         for (size_t m = 0; m < moves.size(); ++m) {
             out.flights += changes[m].flights;
@@ -109,7 +109,7 @@ bool measureFinalists(const RoundRequest& r, uint64_t screenBalls, const PocketS
         if (!measureMoves(*r.layout, *r.nails, finalMoves,
                           std::vector<std::vector<uint32_t>>(finalists.size(), reached), *r.set, balls, signs,
                           kCheckFrames, r.threads, r.cancel, finalChanges, nullptr, UINT64_MAX,
-                          finalists.size() > 1 ? &near.from : r.from))
+                          finalists.size() > 1 ? &near.from : r.from, r.ranks))
             return false;
         for (size_t j = 0; j < finalists.size(); ++j) {
             cands[ranked[finalists[j]].second].rest = finalChanges[j];

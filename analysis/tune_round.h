@@ -29,6 +29,7 @@ struct RoundRequest {
     int threads;
     const std::atomic<bool>* cancel;
     const ResumeStates* from = nullptr;  // where each search ball is taken up again
+    Ranks* ranks = nullptr;              // the ranks the flights are shared among: null, one alone
 };
 
 struct RoundMove {

@@ -35,14 +35,17 @@ constexpr uint64_t kGrowth = 2;
 // than this part of what it has gained (and, for a share target, of the distance left).
 constexpr double kWorthGaining = 0.05;
 
-bool cancelled(const TuneState& st) {
-    // The clock and Ctrl+C are each rank's own: rank 0 decides for all, so that every rank
-    // takes the same way through the search.
-    return rankZeroSays(st.req->cancel != nullptr && st.req->cancel->load());
+// The clock and Ctrl+C are each rank's own: rank 0 decides for all, so that every rank takes
+// the same way through the search.
+bool rankZeroSays(const TuneState& st, bool mine) {
+    return st.req->ranks != nullptr ? rankZeroSays(*st.req->ranks, mine) : mine;
 }
+
+bool cancelled(const TuneState& st) { return rankZeroSays(st, st.req->cancel != nullptr && st.req->cancel->load()); }
 
 uint64_t stuckBalls(TuneState& st, const NailTable& layout) {
     CheckRequest req{layout, kCheckBalls, st.req->seed, st.req->threads, kCheckFrames, nullptr};
+    req.ranks = st.req->ranks;
     CheckReport r = runCheck(req);
     st.out.flights += r.balls;
     st.out.spent += r.balls;
@@ -64,8 +67,8 @@ void report(const TuneState& st) {
 void rankNails(TuneState& st) {
     const TuneRequest& req = *st.req;
     std::vector<int> ranking;
-    SensitivityRun effects = runSensitivity(
-        SensitivityRequest{st.start, std::max<uint64_t>(1, req.balls / 4), req.seed, req.threads, false, req.cancel});
+    SensitivityRun effects = runSensitivity(SensitivityRequest{st.start, std::max<uint64_t>(1, req.balls / 4), req.seed,
+                                                               req.threads, false, req.cancel, nullptr, req.ranks});
     st.out.flights += effects.flights;
     st.out.spent += effects.flights;
     for (const NailEffect& e : effects.nails) {
@@ -84,7 +87,7 @@ Verdict confirm(TuneState& st, const NailTable& from, const TuneMove& move) {
     const auto confirmStarted = std::chrono::steady_clock::now();
     const Shares before = exactShares(st);
     Confirmation c = confirmMove(st.ex, from, st.nails, move, slopes(st.req->target, before), st.exactStuckStart,
-                                 st.req->threads, st.req->cancel);
+                                 st.req->threads, st.req->cancel, st.req->ranks);
     st.out.confirmSeconds += secondsSince(confirmStarted);
     if (!c.done) return Verdict::Cancelled;
     ++st.out.confirmations;
@@ -183,7 +186,7 @@ bool beginSearch(TuneState& st, const TuneRequest& req, const TuneProgress& prog
     st.started = std::chrono::steady_clock::now();
     st.start = req.layout;
     cullNails(st.start);
-    st.exactSet = req.exact != nullptr ? req.exact : &completeLaunches();
+    st.exactSet = req.exact != nullptr ? req.exact : &completeLaunches(req.ranks);
     st.budget =
         req.budget > 0 ? req.budget : static_cast<uint64_t>(kTuneBudgetSets * static_cast<double>(st.exactSet->size()));
     st.out.budget = st.budget;
@@ -203,7 +206,7 @@ bool beginSearch(TuneState& st, const TuneRequest& req, const TuneProgress& prog
             report(st);
         };
     }
-    const bool done = flyExact(st.start, *st.exactSet, st.nails, req.threads, req.cancel, st.ex, flown);
+    const bool done = flyExact(st.start, *st.exactSet, st.nails, req.threads, req.cancel, st.ex, flown, req.ranks);
     st.out.spent = before + st.exactSet->size();
     st.confirmSpent += st.exactSet->size();
     st.out.flights += st.exactSet->size();
@@ -258,6 +261,7 @@ Round roundOf(TuneState& st, const std::vector<std::vector<int>>& groups) {
     round.threads = req.threads;
     round.cancel = req.cancel;
     round.from = &st.balls.from;
+    round.ranks = req.ranks;
     Round found = runRound(round);
     st.out.flights += found.flights;
     st.out.spent += flightsOfFrames(st, found.frames);
@@ -291,7 +295,7 @@ bool takeMove(TuneState& st, const Round& round) {
         st.layout = next;
         uint64_t frames = 0;
         flySearchBalls(st.layout, st.balls.set, st.nails, &reflown, req.threads, nullptr, st.balls.records,
-                       &st.balls.from, &frames);
+                       &st.balls.from, &frames, req.ranks);
         st.out.flights += reflown.size();
         st.out.spent += flightsOfFrames(st, frames);
         for (int k : cand.move.nails) st.moved[static_cast<size_t>(st.nails.slots[static_cast<size_t>(k)])] = true;
@@ -359,7 +363,7 @@ bool mustStop(TuneState& st, TuneStop& why) {
         why = TuneStop::Budget;
         return true;
     }
-    if (rankZeroSays(req.seconds > 0.0 && secondsSince(st.started) >= req.seconds)) {
+    if (rankZeroSays(st, req.seconds > 0.0 && secondsSince(st.started) >= req.seconds)) {
         why = TuneStop::Time;
         return true;
     }

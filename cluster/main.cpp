@@ -21,9 +21,7 @@ int main(int argc, char** argv) {
         }
         // The report is rank 0's: whatever else reaches the other ranks' stdout (a --help) is not.
         if (ranks.self() != 0 && std::freopen("/dev/null", "w", stdout) == nullptr) MPI_Abort(MPI_COMM_WORLD, 1);
-        pel::setRanks(&ranks);
-        status = pel::simMain(argc, argv);
-        pel::setRanks(nullptr);
+        status = pel::simMain(argc, argv, ranks);
         status = ranks.agreeStatus(status);
     }
     MPI_Finalize();

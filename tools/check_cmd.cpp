@@ -38,6 +38,7 @@ int check(const Options& o) {
     req.balls = o.balls;
     req.threads = o.threads;
     req.frameCap = o.frames;
+    req.ranks = &programRanks();
 
     Progress progress = terminalProgress(set.size(), set.complete ? "launches" : "balls");
     CheckReport report = runCheck(req, progress.show);

@@ -26,18 +26,18 @@ namespace {
 bool shareVerdict(bool ok, std::string& why) {
     std::string bytes;
     if (ownsOutputs()) bytes = std::string(ok ? "1" : "0") + why;
-    ranks().broadcast(bytes);
+    programRanks().broadcast(bytes);
     why = bytes.substr(1);
     return bytes[0] == '1';
 }
 
 }  // namespace
 
-bool ownsOutputs() { return ranks().self() == 0; }
+bool ownsOutputs() { return programRanks().self() == 0; }
 
 bool aloneOnRankZero() {
     if (!ownsOutputs()) return false;
-    setRanks(nullptr);
+    setProgramRanks(nullptr);
     return true;
 }
 
@@ -49,7 +49,7 @@ int usageError(const std::string& message) {
 bool loadSharedNails(const std::string& path, NailTable& table, std::string& why, LayoutRead* read) {
     table = NailTable{};
     LayoutRead what;
-    if (ranks().count() == 1) {
+    if (programRanks().count() == 1) {
         const bool ok = loadNails(table, path.c_str(), why, &what);
         if (read != nullptr) *read = what;
         return ok;
@@ -61,7 +61,7 @@ bool loadSharedNails(const std::string& path, NailTable& table, std::string& why
         putPlain(slots, table.slot, kNailSlots);
         putPlain(slots, what);
     }
-    ranks().broadcast(slots);
+    programRanks().broadcast(slots);
     if (!ownsOutputs()) {
         PlainReader in{slots};
         in.take(table.slot, kNailSlots);
@@ -95,7 +95,7 @@ bool readSeedOption(const std::string& text, uint64_t& seed) {
 }
 
 bool outWritable(const std::string& path, std::string& why) {
-    if (ranks().count() == 1) return canReplace(path, why);
+    if (programRanks().count() == 1) return canReplace(path, why);
     return shareVerdict(ownsOutputs() && canReplace(path, why), why);
 }
 
@@ -155,8 +155,8 @@ const LaunchSet* readLaunchOptions(const LaunchOptions& o, uint64_t balls, const
         first = a;
         last = b;
     }
-    if (first == firstLaunchPhase() && last == lastLaunchPhase()) return &completeLaunches();
-    storage = completeLaunches(first, last);
+    if (first == firstLaunchPhase() && last == lastLaunchPhase()) return &completeLaunches(&programRanks());
+    storage = completeLaunches(first, last, nullptr, &programRanks());
     return &storage;
 }
 
@@ -206,7 +206,7 @@ CLI::Validator wholeNumber(uint64_t lo, uint64_t hi, const std::string& descript
     return CLI::Validator(check, description);
 }
 
-int defaultThreads() { return std::min(ranks().cores(), kMaxThreads); }
+int defaultThreads() { return std::min(programRanks().cores(), kMaxThreads); }
 
 // One line on the terminal, rewritten in place: work done, rate, time left.
 void showProgressLine(uint64_t done, uint64_t total, const char* unit, double seconds, const char* stage) {
@@ -240,7 +240,7 @@ int pictureStatus(bool written, const char* flag, const std::string& error) {
 }
 
 std::string jsonReport(nlohmann::ordered_json report) {
-    report["ranks"] = ranks().count();
+    report["ranks"] = programRanks().count();
     return report.dump() + "\n";
 }
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "analysis/launch_set.h"
+#include "analysis/ranks.h"
 #include "board/layout_file.h"
 #include "board/nails.h"
 
@@ -17,9 +18,11 @@ namespace pel {
 
 using Command = std::function<int()>;
 
-// The whole program: the options parsed and the sub-command run; returns the exit status. On
-// many ranks (analysis/ranks.h) every rank runs it with the same arguments.
-int simMain(int argc, char** argv);
+// The whole program over these ranks: the options parsed and the sub-command run; returns the
+// exit status. On many ranks (analysis/ranks.h) every rank runs it with the same arguments. The
+// ranks are the program's (programRanks) until it returns, and every run it asks for is shared
+// among them.
+int simMain(int argc, char** argv, Ranks& ranks);
 
 // Whether this rank is the one that reads the inputs, writes every output and prints: rank 0.
 bool ownsOutputs();

@@ -36,6 +36,7 @@ int sensitivity(const Options& o) {
     req.launches = &set;
     req.threads = o.threads;
     req.everyBall = o.everyBall;
+    req.ranks = &programRanks();
 
     const char* unit = set.complete ? "launches" : "balls";
     Progress line = terminalProgress(set.size(), unit);

@@ -46,7 +46,13 @@ constexpr Example kExamples[] = {
 };
 }  // namespace
 
-int pel::simMain(int argc, char** argv) {
+int pel::simMain(int argc, char** argv, Ranks& ranks) {
+    struct ProgramRanks {
+        explicit ProgramRanks(Ranks& r) { setProgramRanks(&r); }
+        ~ProgramRanks() { setProgramRanks(nullptr); }
+        ProgramRanks(const ProgramRanks&) = delete;
+        ProgramRanks& operator=(const ProgramRanks&) = delete;
+    } program(ranks);
     // Past the file size limit a write then fails with EFBIG, which every writer reports and
     // survives with the old file intact, instead of the signal killing the program mid-write.
     pel::ignoreFileSizeSignal();

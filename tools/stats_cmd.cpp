@@ -57,6 +57,7 @@ int compareStats(const Options& o, const LaunchSet& set, const NailTable& a, con
     req.heatmap = !o.heatmap.empty();
     req.launches = &set;
     req.keepOutcomes = !o.launches.empty();
+    req.ranks = &programRanks();
 
     Progress line = terminalProgress(set.size(), unitOf(set));
     StageProgress progress;
@@ -114,6 +115,7 @@ int stats(const Options& o) {
     req.phaseBins = o.byPhase;
     req.launches = &set;
     req.keepOutcomes = !o.launches.empty();
+    req.ranks = &programRanks();
 
     Progress progress = terminalProgress(set.size(), unitOf(set));
     StatsRun run = runStats(req, progress.show);

@@ -171,6 +171,7 @@ int tune(const Options& o) {
     req.balls = o.balls;
     req.threads = o.threads;
     req.cancel = &interrupted;
+    req.ranks = &programRanks();
     req.budget = o.budget;
     req.seconds = o.seconds;
     // Listing every draw's launch takes a few seconds: said first, so that a terminal shows at

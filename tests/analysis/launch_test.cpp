@@ -139,6 +139,15 @@ TEST(FlightsRequest, CombinationsThatCannotWorkAreRefused) {
              r.variants = &none;
              r.only = &o;
          }},
+        {"two keepers' watches",
+         [](FlightsRequest& r, const LayoutChange&, const auto&, const auto&, const auto&) {
+             static std::vector<uint8_t> into;
+             static const std::vector<Place> places{Place{320, 200}};
+             static RecordsKeeper<uint8_t> near(
+                 into, [](const Flight&) { return uint8_t{0}; }, KeeperNeeds{false, &places, false});
+             r.keepers = {&near};
+             r.watch.push_back(Place{100, 100});
+         }},
         {"variants with bounced slots",
          [](FlightsRequest& r, const LayoutChange&, const auto&, const auto&, const auto&) {
              static const std::vector<Variant> none;

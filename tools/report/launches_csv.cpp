@@ -38,7 +38,7 @@ std::string launchesCsv(const LaunchSet& set, const std::vector<Launched>& launc
 
 std::vector<uint64_t> launchIndices(const LaunchSet& set) {
     if (!set.complete || (set.firstPhase == firstLaunchPhase() && set.lastPhase == lastLaunchPhase())) return {};
-    return indicesInCompleteSet(set);
+    return indicesInCompleteSet(set, &programRanks());
 }
 
 }  // namespace pel
