@@ -52,7 +52,7 @@ exact() {
 
 declare -A runs
 for c in "${selected[@]}"; do
-    read -r name layout target goal <<<"$c"
+    read -r name layout target _ <<<"$c"
     runs[$layout]=$((${runs[$layout]:-0} + 1))
     exact "$layout" "a${runs[$layout]}"
     echo "tune_bench: $name: tune --layout layouts/$layout.dat --target $target" >&2
