@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "sim/fast_step.h"
@@ -85,6 +86,7 @@ PocketPlaces placesOf(const PocketTable& pockets) {
 bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
     CentreBits diff = {0, 0};
     uint32_t enabled = 0;
+#pragma GCC unroll 10
     for (int i = 0; i < kPocketRecords; ++i) {
         const Pocket& p = pockets.pocket[i];
         static_assert(offsetof(Pocket, y) == offsetof(Pocket, x) + sizeof(double));
@@ -193,11 +195,19 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
     constexpr double kNailLimit = kNailContact + kMargin + kHorizon + kMargin;
+    // First the entries near enough, gathered without a branch (which of a cell's nails pass
+    // changes from span to span, and no predictor could follow it), then their clear runs.
+    uint16_t near[kNailSlots];
+    int nearCount = 0;
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
         const GridNail& n = g.entry[e];
         double rx = b.x - n.x;
         double ry = b.y - n.y;
-        if (rx * rx + ry * ry > kNailLimit * kNailLimit) continue;
+        near[nearCount] = static_cast<uint16_t>(e);
+        nearCount += rx * rx + ry * ry > kNailLimit * kNailLimit ? 0 : 1;
+    }
+    for (int k = 0; k < nearCount; ++k) {
+        const GridNail& n = g.entry[near[k]];
         int clear = clearOfPoint(m, n.x, n.y, kNailContact, length);
         s.ob[s.nails] = Obstacle{n.x, n.y, n.slot, clear};
         s.nails += clear < length ? 1 : 0;
@@ -307,21 +317,30 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
         // An entry noted: that pocket is not watched for the rest of the frame.
         if (insideCount(w.pockets) != before) watchPockets(s, motionOf(b), w);
     }
-    // Nothing touched: the obstacles that were due get their clear run from here.
+    // Nothing touched: the obstacles that were due get their clear run from here, and the next
+    // due substep is found in the same pass (firstDue's rule).
     Motion now = motionOf(b);
     int left = s.length - at;
-    for (int i = 0; i < s.nails + s.walls + s.pockets; ++i) {
+    int due = s.length + 1;
+    for (int i = 0; i < s.watches; ++i) due = std::min(due, s.wob[i].clear + 1);
+    const int walls = s.nails + s.walls;
+    const int all = walls + s.pockets;
+    for (int i = 0; i < s.nails; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear >= at) continue;
-        if (i < s.nails) {
-            o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
-        } else if (i < s.nails + s.walls) {
-            o.clear = at + clearOfWall(now, w.walls.wall[o.index], left);
-        } else {
-            o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
-        }
+        if (o.clear < at) o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
+        due = std::min(due, o.clear + 1);
     }
-    s.due = firstDue(s);
+    for (int i = s.nails; i < walls; ++i) {
+        Obstacle& o = s.ob[i];
+        if (o.clear < at) o.clear = at + clearOfWall(now, w.walls.wall[o.index], left);
+        due = std::min(due, o.clear + 1);
+    }
+    for (int i = walls; i < all; ++i) {
+        Obstacle& o = s.ob[i];
+        if (o.clear < at) o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
+        due = std::min(due, o.clear + 1);
+    }
+    s.due = due;
     return false;
 }
 
