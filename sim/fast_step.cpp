@@ -54,10 +54,11 @@ bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bi
 // The ball's motion from where it is now.
 Motion motionOf(const Ball& b) { return Motion{b.x, b.y, b.vx / 100.0, b.vy / 100.0}; }
 
-// Whether collideWalls would act on this wall: its own tests, in its own arithmetic.
+// Whether collideWalls would act on this wall: its own tests, in its own arithmetic, gathered
+// without a branch (the due substep asks it of a wall that is nearly never in reach).
 bool wallInReach(const Wall& w, double x, double y) {
-    if (y < w.top || y > w.bottom) return false;
-    return std::fabs(w.x - w.halfWidth - x) <= kBallRadius || std::fabs(w.halfWidth + w.x - x) <= kBallRadius;
+    bool level = !(y < w.top) & !(y > w.bottom);
+    return level & ((std::fabs(w.x - w.halfWidth - x) <= kBallRadius) | (std::fabs(w.halfWidth + w.x - x) <= kBallRadius));
 }
 
 // Whether no wall can act on a ball centred at (x, y).
@@ -265,7 +266,7 @@ void glide(Ball& b, int substeps, const Heat& heat) {
             if (rising) addCentre(*box, x, y);
         });
     } else {
-        substepRun(b.x, b.y, b.vy, dx, substeps, [](double, double) {});
+        substepRun(b.x, b.y, b.vy, dx, substeps, SkipVisit{});
     }
     if (box != nullptr) addCentre(*box, b.x, b.y);
 }
@@ -290,10 +291,12 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
             o.clear = at + clearOfPoint(motionOf(b), o.x, o.y, watchRadius(*w.watch, o.index), s.length - at);
         }
     }
-    // Nails not due are not touched, so the first due one that touches is the highest slot.
+    // Nails not due are not touched, so the first due one that touches is the highest slot. Both
+    // tests are made and joined without a branch: which nails are due changes from substep to
+    // substep, while a touch is rare.
     for (int i = 0; i < s.nails; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear < at && touchesNail(b.x, b.y, o.x, o.y)) {
+        if ((o.clear < at) & touchesNail(b.x, b.y, o.x, o.y)) {
             bounce(b, o.x, o.y, w);
             // The bounce left the planned path: walls and pockets are tested in full.
             if (!outsideWalls(w.wallBox, b.x, b.y)) b.collideWalls(w.walls);
@@ -303,7 +306,7 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
     }
     for (int i = s.nails; i < s.nails + s.walls; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear < at && wallInReach(w.walls.wall[o.index], b.x, b.y)) {
+        if ((o.clear < at) & wallInReach(w.walls.wall[o.index], b.x, b.y)) {
             b.collideWalls(w.walls);
             detectPockets(w.pockets, b);
             return true;
