@@ -110,8 +110,7 @@ inline void substepRun(double& x, double& y, double& vy, double dx, int n, Visit
         substepMotion(qx, qy, qvy, dx);
         const uint64_t odd = uint64_t{0} - static_cast<uint64_t>(n & 1);
         auto pick = [odd](double one, double none) {
-            return std::bit_cast<double>((std::bit_cast<uint64_t>(one) & odd) |
-                                         (std::bit_cast<uint64_t>(none) & ~odd));
+            return std::bit_cast<double>((std::bit_cast<uint64_t>(one) & odd) | (std::bit_cast<uint64_t>(none) & ~odd));
         };
         px = pick(qx, px);
         py = pick(qy, py);

@@ -58,7 +58,8 @@ Motion motionOf(const Ball& b) { return Motion{b.x, b.y, b.vx / 100.0, b.vy / 10
 // without a branch (the due substep asks it of a wall that is nearly never in reach).
 bool wallInReach(const Wall& w, double x, double y) {
     bool level = !(y < w.top) & !(y > w.bottom);
-    return level & ((std::fabs(w.x - w.halfWidth - x) <= kBallRadius) | (std::fabs(w.halfWidth + w.x - x) <= kBallRadius));
+    return level &
+           ((std::fabs(w.x - w.halfWidth - x) <= kBallRadius) | (std::fabs(w.halfWidth + w.x - x) <= kBallRadius));
 }
 
 // Whether no wall can act on a ball centred at (x, y).
