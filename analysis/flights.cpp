@@ -17,6 +17,10 @@
 
 namespace pel {
 
+size_t FlightsPlan::variantAt(uint64_t at) const {
+    return static_cast<size_t>(std::upper_bound(first.begin(), first.end(), at) - first.begin()) - 1;
+}
+
 SlotBits bouncedSlots(const BounceLog& log, const NailTable& layout) {
     SlotBits bits{};
     if (log.full) {
@@ -144,6 +148,7 @@ void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<Blo
         putPlain(bytes, at);
         putPlain(bytes, states);
     }
+    for (const Keeper* k : req.keepers) k->put(bytes, mine);
     std::vector<std::string> every = all.gather(bytes);
     bytes = {};
     for (size_t r = 0; r < every.size(); ++r) {
@@ -177,6 +182,7 @@ void shareFlights(Flights& run, const FlightsRequest& req, const std::vector<Blo
             const std::vector<FlightState>& held = run.stateStore.back();
             for (size_t j = 0; j < at.size(); ++j) kept.emplace_back(at[j], &held[j]);
         }
+        for (Keeper* k : req.keepers) k->take(in, spans);
         every[r] = {};
     }
     if (!run.tally.heat.empty()) all.sum(run.tally.heat.data(), run.tally.heat.size());
@@ -194,6 +200,10 @@ const char* refusedRequest(const FlightsRequest& r) {
     if (r.from != nullptr && (r.only == nullptr || r.from->size() != r.only->size()))
         return "from without only, or of another length";
     if (r.only != nullptr && !std::is_sorted(r.only->begin(), r.only->end())) return "only out of order";
+    if (r.variants != nullptr && r.only != nullptr) return "variants with only (each variant names its launches)";
+    // Bounced slots and states are of one layout's slots, which the variants do not share.
+    if (r.variants != nullptr && (r.keepBounces || r.keepStatesFor != nullptr))
+        return "variants with keepBounces or keepStatesFor";
     return nullptr;
 }
 
@@ -230,22 +240,25 @@ void putStatesInOrder(Flights& run, std::vector<std::pair<uint64_t, const Flight
 // NOLINTNEXTLINE(readability-function-size): split with the flights layer's request of keepers.
 Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     if (const char* why = refusedRequest(req)) throw std::invalid_argument(std::string("flyLaunches: ") + why);
-    const uint64_t count = req.only != nullptr ? req.only->size() : req.launches->size();
-    NailTable culled = req.layout;
-    cullNails(culled);
+    const FlightsLegs legs = flightsLegs(req);
+    const uint64_t count = legs.plan.count;
+    for (Keeper* k : req.keepers) k->begin(legs.plan);
     Flights run{};
     if (req.keepOutcomes) run.outcomes.resize(count);
     if (req.keepBounces) run.bounced.resize(count);
     if (req.keepLaunched) run.launched.resize(count);
     if (req.keepReach) run.reach.resize(count);
 
-    auto make = [&] { return makeFlightsWorker(req, culled); };
-    auto fly = [&](FlightsWorker& w, uint64_t first, uint64_t last) {
-        return flyFlightsBlock(w, req, culled, run, first, last);
+    auto make = [&] { return makeFlightsWorker(legs); };
+    auto fly = [&](FlightsWorker& w, uint64_t from, uint64_t to) {
+        uint64_t flown = 0;
+        for (uint64_t b = from; b < to; ++b)
+            flown += flyFlightsBlock(w, legs, run, legs.blocks[b].first, legs.blocks[b].last);
+        return flown;
     };
     auto begin = std::chrono::steady_clock::now();
     WorkersRun<FlightsWorker> crew =
-        runWorkers<FlightsWorker>(BlockPlan{count, req.block, req.threads, req.cancel, true}, make, fly, progress);
+        runWorkers<FlightsWorker>(BlockPlan{legs.blocks.size(), 1, req.threads, req.cancel, true}, make, fly, progress);
 
     run.threads = crew.ran.threads;
     run.seconds = crew.ran.seconds;
@@ -258,6 +271,11 @@ Flights flyLaunches(const FlightsRequest& req, const RunProgress& progress) {
     std::vector<std::pair<uint64_t, const FlightState*>> kept;
     std::vector<BlockSpan> mine;
     gatherWorkers(run, crew.workers, kept, mine);
+    for (size_t k = 0; k < req.keepers.size(); ++k) {
+        std::vector<std::unique_ptr<KeeperPart>> parts;
+        for (FlightsWorker& w : crew.workers) parts.push_back(std::move(w.parts[k]));
+        req.keepers[k]->gather(parts);
+    }
     if (ranks().count() > 1) {
         shareFlights(run, req, mine, kept);
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -1,7 +1,7 @@
-// The flights layer: a launch set flown over a layout, and what each launch did kept for the
-// experiments built on it (its visits per pocket, frames, stuck, the nails it bounced off, the
-// watched places it came near, and for a change of the layout the state from which it can be
-// flown again). Every experiment flies through here, sampled or exact alike; what differs
+// The flights layer: a launch set flown over a layout (or over variants of it), and what each
+// launch did kept for the experiments built on it (its visits per pocket, frames, stuck, the
+// nails it bounced off, the watched places it came near, and for a change of the layout the
+// state from which it can be flown again). Every experiment flies through here, sampled or exact alike; what differs
 // between them is only what they ask to keep and which launches they fly. Its runs are shared
 // among the process's ranks (analysis/ranks.h): every rank gets back the whole run's figures
 // and kept records, the same as one rank alone would get.
@@ -9,13 +9,12 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "analysis/blocks.h"
+#include "analysis/keeper.h"
 #include "analysis/launch_set.h"
 #include "analysis/ranks.h"
 #include "analysis/totals.h"
@@ -88,6 +87,13 @@ void markReach(ReachCells& reach, const CentreBox& box);
 // Whether a flight with this reach may have been within contact distance of a nail at place.
 bool mayReach(const ReachCells& reach, const Place& place);
 
+// A layout that differs from another in a nail or a few, and the launches to fly over it (their
+// indices in the set, ascending).
+struct Variant {
+    NailTable layout;
+    std::vector<uint32_t> launches;
+};
+
 struct FlightsRequest {
     const LaunchSet* launches;
     NailTable layout;  // as read; each game culls it as its first frame would
@@ -100,11 +106,19 @@ struct FlightsRequest {
     bool keepLaunched = false;  // each launch's Launched
     std::vector<Place> watch;   // at most kMaxWatch places to note each launch's coming near (not with keepStatesFor)
     bool keepReach = false;     // each launch's ReachCells (of the frames flown, with from)
-    // Set: fly only these launches of the set (ascending); the figures are theirs alone.
+    // Which launches (at most one of these set; none: every launch of the set, over layout):
+    // only: these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
-    // Set (with only): take up launch only[k] from from[k], where a flight over another layout
+    // from (with only): take up launch only[k] from from[k], where a flight over another layout
     // left it (FlightState); the figures then cover only the frames flown from there.
     const std::vector<const FlightState*>* from = nullptr;
+    // variants: each variant's launches over its own layout (layout unused), in blocks of one
+    // variant at a time from one pool shared by every thread and rank; a keeper may stop the
+    // rest of a block (KeeperPart::keep). Position first[v] + k (FlightsPlan) is launch k of
+    // variant v, and the kept records follow the positions.
+    const std::vector<Variant>* variants = nullptr;
+    // The caller's own keepers, beside the records asked for above (keeper.h).
+    std::vector<Keeper*> keepers;
     // Set: watch change->added, and keep the state of every launch that may fly otherwise under
     // the change (it came within contact of an added place, or bounced off a removed slot) at
     // the start of the stepped frame in which it first did: up to there it flies the same under
@@ -147,133 +161,6 @@ const char* refusedRequest(const FlightsRequest& request);
 // time and the threads depends only on the layout, the launches and the frame cap. A refused
 // request (refusedRequest) throws std::invalid_argument before any flight.
 Flights flyLaunches(const FlightsRequest& request, const RunProgress& progress = {});
-
-// The launch index of position k of a request's flights.
-inline uint64_t launchAt(const FlightsRequest& r, uint64_t k) { return r.only != nullptr ? (*r.only)[k] : k; }
-
-// A layout that differs from another in a nail or a few, and the launches to fly over it (their
-// indices in the set, ascending).
-struct Variant {
-    NailTable layout;
-    std::vector<uint32_t> launches;
-};
-
-// What a run of variants adds up: one Sums per thread that flew, on every rank the Sums of all
-// the ranks' threads, for the caller to add together. Sums travels between ranks as bytes: a
-// plain record of whole numbers, or a vector of them.
-// Launches first .. last - 1 of a variant's list.
-struct VariantSpan {
-    uint64_t variant, first, last;
-};
-
-template <typename Sums>
-struct VariantsRun {
-    std::vector<Sums> sums;
-    BlockRun ran;                    // this rank's threads and time; cancelled: on any rank
-    std::vector<VariantSpan> flown;  // what this rank's threads flew
-};
-
-// Each rank's sums, and whether it was cut short, brought to every rank in rank order.
-template <typename Sums>
-void shareSums(std::vector<Sums>& sums, bool& cancelled) {
-    Ranks& all = ranks();
-    if (all.count() == 1) return;
-    std::string bytes;
-    putPlain(bytes, static_cast<uint8_t>(cancelled));
-    putPlain(bytes, static_cast<uint64_t>(sums.size()));
-    for (const Sums& s : sums) putPlain(bytes, s);
-    std::vector<std::string> every = all.gather(bytes);
-    sums.clear();
-    for (std::string& from : every) {
-        PlainReader in{from};
-        uint8_t cut = 0;
-        uint64_t n = 0;
-        in.take(cut);
-        in.take(n);
-        cancelled = cancelled || cut != 0;
-        for (uint64_t k = 0; k < n; ++k) in.take(sums.emplace_back());
-        from = {};
-    }
-}
-
-// What a visit kept of each launch (kept[variant][k]) where another rank flew it, brought to
-// every rank; mine: the spans this rank flew. Kept travels as bytes: a plain record.
-template <typename Kept>
-void shareKept(const std::vector<VariantSpan>& mine, std::vector<std::vector<Kept>>& kept) {
-    Ranks& all = ranks();
-    if (all.count() == 1) return;
-    std::string bytes;
-    putPlain(bytes, mine);
-    for (const VariantSpan& s : mine) putPlain(bytes, kept[s.variant].data() + s.first, s.last - s.first);
-    std::vector<std::string> every = all.gather(bytes);
-    for (size_t r = 0; r < every.size(); ++r) {
-        if (static_cast<int>(r) == all.self()) continue;
-        PlainReader in{every[r]};
-        std::vector<VariantSpan> spans;
-        in.take(spans);
-        for (const VariantSpan& s : spans) in.take(kept[s.variant].data() + s.first, s.last - s.first);
-        every[r] = {};
-    }
-}
-
-// Flies every variant's launches over its layout, in blocks of one variant at a time handed to
-// whichever thread (of whichever rank) is free; visit(worker, variant, k, record) gets the
-// flight of launch variants[variant].launches[k] on the worker's own thread. A Worker has a
-// Flyer named flyer and its Sums named sums; make() builds one per thread. A block's visits may
-// stop early: visit returns false when the rest of that variant's flights in the block need not
-// fly. What a visit keeps of each launch besides its sums stays on the rank that flew it
-// (shareKept brings it together).
-template <typename Worker, typename Make, typename Visit>
-VariantsRun<decltype(Worker::sums)> flyVariants(const LaunchSet& set, const std::vector<Variant>& variants, int threads,
-                                                int64_t frameCap, const std::atomic<bool>* cancel, Make make,
-                                                Visit visit, const RunProgress& progress = {}) {
-    using Sums = decltype(Worker::sums);
-    struct Task {
-        size_t variant;
-        size_t first, last;
-    };
-    std::vector<Task> tasks;
-    for (size_t v = 0; v < variants.size(); ++v) {
-        const size_t n = variants[v].launches.size();
-        for (size_t at = 0; at < n; at += kBallsPerBlock)
-            tasks.push_back(Task{v, at, std::min(n, at + kBallsPerBlock)});
-    }
-    struct Crew {
-        Worker w;
-        std::vector<VariantSpan> flown;
-    };
-    auto run = [&](Crew& c, uint64_t from, uint64_t to) {
-        uint64_t flown = 0;
-        for (uint64_t t = from; t < to; ++t) {
-            const Task& task = tasks[t];
-            const Variant& variant = variants[task.variant];
-            for (size_t k = task.first; k < task.last; ++k) {
-                const uint64_t i = variant.launches[k];
-                const LaunchRecord b = flyLaunch(c.w.flyer, variant.layout, set, i, frameCap);
-                if (!visit(c.w, task.variant, k, b)) break;
-            }
-            c.flown.push_back(VariantSpan{task.variant, task.first, task.last});
-            flown += task.last - task.first;
-        }
-        return flown;
-    };
-    auto begin = std::chrono::steady_clock::now();
-    WorkersRun<Crew> crew = runWorkers<Crew>(
-        BlockPlan{tasks.size(), 1, threads, cancel, true},
-        [&] {
-            return Crew{make(), {}};
-        },
-        run, progress);
-    VariantsRun<Sums> out;
-    out.ran = crew.ran;
-    for (Crew& c : crew.workers) {
-        out.sums.push_back(std::move(c.w.sums));
-        out.flown.insert(out.flown.end(), c.flown.begin(), c.flown.end());
-    }
-    shareSums(out.sums, out.ran.cancelled);
-    out.ran.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    return out;
-}
 
 LayoutChange layoutChange(const NailTable& a, const NailTable& b);
 

@@ -60,16 +60,27 @@ struct FlightsWorker {
     std::unique_ptr<FrameNotes> notes;
     std::vector<uint64_t> statesAt;
     std::vector<FlightState> states;
-    std::vector<BlockSpan> flown;  // the launch positions this worker flew
+    std::vector<std::unique_ptr<KeeperPart>> parts;  // one per keeper of the request's own list
+    std::vector<BlockSpan> flown;                    // the launch positions this worker flew
     bool started = false;
 };
 
-// A worker for the request's flights over culled (the request's layout, culled).
-FlightsWorker makeFlightsWorker(const FlightsRequest& req, const NailTable& culled);
+// What every worker of a run flies: the request, its layout culled, its plan of positions, and
+// its blocks (positions, each of one variant).
+struct FlightsLegs {
+    const FlightsRequest& req;
+    NailTable culled;
+    FlightsPlan plan;
+    std::vector<BlockSpan> blocks;
+};
+FlightsLegs flightsLegs(const FlightsRequest& req);
 
-// Positions first .. last - 1 of the request's launches flown by w: its sums added to, and
-// each launch's kept records written to its own entry of run. Returns the launches flown.
-uint64_t flyFlightsBlock(FlightsWorker& w, const FlightsRequest& req, const NailTable& culled, Flights& run,
-                         uint64_t first, uint64_t last);
+// A worker for the legs' flights.
+FlightsWorker makeFlightsWorker(const FlightsLegs& legs);
+
+// Positions first .. last - 1 of the request's launches (of one variant) flown by w: its sums
+// added to, and each launch's kept records written to its own entry of run; a keeper may stop
+// the rest. Returns the launches of the block.
+uint64_t flyFlightsBlock(FlightsWorker& w, const FlightsLegs& legs, Flights& run, uint64_t first, uint64_t last);
 
 }  // namespace pel

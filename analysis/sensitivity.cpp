@@ -94,24 +94,25 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     for (const Variant& v : variants) flights += v.launches.size();
 
     using Sums = std::vector<NailEffect>;
-    struct Worker {
-        Flyer flyer;
-        Sums sums;
-    };
-    auto make = [&] { return Worker{Flyer{}, Sums(run.nails.size(), NailEffect{})}; };
-    auto visit = [&](Worker& w, size_t v, size_t k, const LaunchRecord& b) {
-        const uint64_t i = variants[v].launches[k];
-        NailEffect& sum = w.sums[v];
-        if (addPairedVisits(sum.diff, base.outcomes[i].visits.data(), b.visits.data(), set.weight(i)))
-            sum.changed += set.weight(i);
+    SumsKeeper<Sums> effects;
+    effects.make = [&] { return Sums(run.nails.size(), NailEffect{}); };
+    effects.add = [&](Sums& sums, const Flight& f) {
+        NailEffect& sum = sums[f.variant];
+        if (addPairedVisits(sum.diff, base.outcomes[f.launch].visits.data(), f.record.visits.data(), f.weight))
+            sum.changed += f.weight;
         return true;
     };
+    FlightsRequest each{};
+    each.launches = &set;
+    each.threads = req.threads;
+    each.cancel = req.cancel;
+    each.variants = &variants;
+    each.keepers = {&effects};
     RunProgress secondProgress;
     if (progress) secondProgress = [&](uint64_t done, double s) { progress(1, done, flights, s); };
-    VariantsRun<Sums> second =
-        flyVariants<Worker>(set, variants, req.threads, kStuckFrames, req.cancel, make, visit, secondProgress);
+    const Flights second = flyLaunches(each, secondProgress);
 
-    for (const Sums& sums : second.sums) {
+    for (const Sums& sums : effects.sums) {
         for (size_t k = 0; k < sums.size(); ++k) {
             NailEffect& e = run.nails[k];
             addDifferences(e.diff, sums[k].diff);
@@ -122,9 +123,9 @@ SensitivityRun runSensitivity(const SensitivityRequest& req, const SensitivityPr
     std::stable_sort(run.nails.begin(), run.nails.end(),
                      [](const NailEffect& a, const NailEffect& b) { return effectSize(a) > effectSize(b); });
     run.flights = base.flights + flights;
-    run.threads = std::max(run.threads, second.ran.threads);
-    run.seconds += second.ran.seconds;
-    run.cancelled = second.ran.cancelled;
+    run.threads = std::max(run.threads, second.threads);
+    run.seconds += second.seconds;
+    run.cancelled = second.cancelled;
     return run;
 }
 

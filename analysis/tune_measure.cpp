@@ -135,19 +135,16 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
     }
     for (size_t m = 0; m < moves.size(); ++m)
         variants.push_back(Variant{movedLayout(layout, nails, moves[m]), std::move(launches[m])});
-    struct Worker {
-        Flyer flyer;
-        FlyerSinks sinks;
-        std::vector<MoveChange> sums;
-    };
-    auto make = [&] {
-        Worker w{Flyer{}, {}, std::vector<MoveChange>(moves.size())};
-        if (kept != nullptr) w.sinks = sinksOn(w.flyer, true, &nails.watch);
-        return w;
-    };
-    auto visit = [&](Worker& w, size_t m, size_t k, const LaunchRecord& b) {
-        MoveChange& sum = w.sums[m];
-        const uint64_t i = variants[m].launches[k];
+    SumsKeeper<std::vector<MoveChange>, LaunchRecord> changes;
+    changes.make = [&] { return std::vector<MoveChange>(moves.size()); };
+    changes.kept = kept;
+    changes.bounces = kept != nullptr;
+    changes.add = [&](std::vector<MoveChange>& sums, const Flight& f) {
+        const size_t m = f.variant;
+        const uint64_t k = f.k;
+        const LaunchRecord& b = f.record;
+        MoveChange& sum = sums[m];
+        const uint64_t i = f.launch;
         const uint64_t weight = set.weight(i);
         ++sum.flights;
         if (b.stuck) {
@@ -172,19 +169,25 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
         if (kept != nullptr) {
             LaunchRecord& r = (*kept)[m][k];
             r = b;
-            r.near = reachOf(*w.sinks.log, b.near, variants[m].layout, nails);
+            r.near = reachOf(*f.flyer.step->observer.bounces, b.near, variants[m].layout, nails);
             return true;
         }
         // Once a flight of the move stalls, its figures no longer count: the rest of its
         // launches in the block need not fly.
         return !b.stuck;
     };
-    VariantsRun<std::vector<MoveChange>> ran =
-        flyVariants<Worker>(set, variants, threads, frameCap, cancel, make, visit);
+    FlightsRequest req{};
+    req.launches = &set;
+    req.threads = threads;
+    req.frameCap = frameCap;
+    req.cancel = cancel;
+    req.variants = &variants;
+    if (kept != nullptr) req.watch = nails.watch;
+    req.keepers = {&changes};
+    const Flights ran = flyLaunches(req);
     out.assign(moves.size(), MoveChange{});
-    if (ran.ran.cancelled) return false;
-    if (kept != nullptr) shareKept(ran.flown, *kept);
-    for (const std::vector<MoveChange>& sums : ran.sums) {
+    if (ran.cancelled) return false;
+    for (const std::vector<MoveChange>& sums : changes.sums) {
         for (size_t m = 0; m < moves.size(); ++m) {
             const MoveChange& s = sums[m];
             for (size_t p = 0; p < kPocketCount; ++p) out[m].visits[p] += s.visits[p];

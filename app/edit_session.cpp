@@ -106,7 +106,7 @@ void nudgeCommand(EditSession& s, NailTable& nails, const FrameInput& in) {
     moveAsEdit(s, nails, EditKind::Nudge, s.nudged, s.nudgedImage, n.x + dx * step, n.y + dy * step);
 }
 
-void keyCommands(EditSession& s, NailTable& nails, const KeyCounters& keys) {
+void keyCommands(EditSession& s, NailTable& nails, const KeyCounters& keys, bool lineOpen) {
     const bool ctrl = held(keys, kKeyLeftCtrl, kKeyRightCtrl);
     const bool shift = held(keys, kKeyLeftShift, kKeyRightShift);
     if (ctrl && keys.count[kKeyZ] == 1) {
@@ -117,11 +117,52 @@ void keyCommands(EditSession& s, NailTable& nails, const KeyCounters& keys) {
         }
     }
     if (ctrl && keys.count[kKeyY] == 1) redoEdit(s.history, nails);
-    if (keys.count[kKeyM] == 1) s.mirror = !s.mirror;
+    if (keys.count[kKeyM] == 1 && !lineOpen) s.mirror = !s.mirror;
+    if (keys.count[kKeyH] == 1 && !lineOpen) s.help = !s.help;
     if (ctrl && keys.count[kKeyS] == 1) s.saveAsked = true;
 }
 
+// The search's moves as one edit: undo gives the board back as it was before them. A move of a
+// slot that holds no nail, or off the board, is refused as a move by hand would be.
+void takeMoves(EditSession& s, NailTable& nails, const std::vector<TakenMove>& moves) {
+    closeEdit(s.history);
+    for (const TakenMove& m : moves) {
+        if (m.slot < 0 || m.slot >= kNailSlots || nails.slot[m.slot].active != 1 || !onBoard(m.x, m.y)) continue;
+        const Nail before = nails.slot[m.slot];
+        setNail(nails, m.slot, Nail{before.active, m.x, m.y});
+        recordChange(s.history, EditKind::Move, -1, m.slot, before, nails.slot[m.slot]);
+    }
+    closeEdit(s.history);
+    if (s.journal != nullptr) s.journal->noteTake(moves);
+}
+
+// Enter takes the search's moves when neither the target line nor a nail entry holds it; a
+// journal's take comes at its own frame.
+void takeCommand(EditSession& s, NailTable& nails, const KeyCounters& keys, bool entryBusy, bool lineOpen) {
+    if (s.desk == nullptr) return;
+    std::vector<TakenMove> moves;
+    const bool asked = keys.count[kKeyEnter] == 1 && !entryBusy && !lineOpen;
+    if ((asked && s.desk->take(moves)) || s.desk->due(moves)) takeMoves(s, nails, moves);
+}
+
 }  // namespace
+
+int32_t targetStep(EditSession& s, const NailTable& nails, const FrameInput& in, bool entryBusy) {
+    switch (targetLineStep(s.target, in, entryBusy)) {
+        case LineStep::Closed: return in.typed;
+        case LineStep::Open: return 0;
+        case LineStep::Enter: break;
+    }
+    const std::string text(s.target.text);
+    std::string why = s.desk != nullptr ? s.desk->start(nails, text) : "the search needs pelmora --live";
+    if (!why.empty()) {
+        s.target.error = why;
+        return 0;
+    }
+    if (s.journal != nullptr) s.journal->noteTune(text);
+    closeTargetLine(s.target);
+    return 0;
+}
 
 void startEditing(EditSession& session, const NailTable& start) {
     session = EditSession{};
@@ -130,7 +171,8 @@ void startEditing(EditSession& session, const NailTable& start) {
     session.saved = session.last;
 }
 
-void editStep(EditSession& s, NailTable& nails, const GuideAnchor& guide, const FrameInput& in, bool entryBusy) {
+void editStep(EditSession& s, NailTable& nails, const GuideAnchor& guide, const FrameInput& in, bool entryBusy,
+              bool lineOpen) {
     // The editor step culled before the typed entry: an entry committed off the board would stand
     // until the next frame's cull, and that removal is no edit of the user's.
     cullNails(nails);
@@ -143,9 +185,14 @@ void editStep(EditSession& s, NailTable& nails, const GuideAnchor& guide, const 
     }
     if (!entryBusy) {
         moveCommand(s, nails, guide, in.mouse);
-        nudgeCommand(s, nails, in);
-        keyCommands(s, nails, in.keys);
+        if (!lineOpen) nudgeCommand(s, nails, in);
+        keyCommands(s, nails, in.keys, lineOpen);
     }
+    // Any edit but the taking of its moves leaves the search behind: its moves were for the board
+    // it started from.
+    if (s.desk != nullptr && !sameNails(s.last, nails)) s.desk->drop();
+    takeCommand(s, nails, in.keys, entryBusy, lineOpen);
+    if (s.savedShown > 0) --s.savedShown;
     s.last = nails;
     // What start-up found stays on the board until the user edits it.
     if (!s.history.done.empty()) s.notice.clear();

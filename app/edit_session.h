@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/input.h"
+#include "app/target_line.h"
+#include "app/tune_desk.h"
 #include "board/edit_history.h"
 #include "board/nails.h"
 #include "board/placement.h"
@@ -27,6 +30,9 @@ inline constexpr int kKeyRightCtrl = 0x9D;
 inline constexpr int kKeyLeftShift = 0x2A;
 inline constexpr int kKeyRightShift = 0x36;
 
+// Frames "saved" stays on the board after Ctrl+S: about two seconds.
+inline constexpr int32_t kSavedFrames = 120;
+
 inline constexpr int32_t kNudgeStep = 1;
 inline constexpr int32_t kShiftNudgeStep = 10;
 
@@ -41,9 +47,22 @@ struct EditSession {
     int32_t nudgedImage = -1;
     int32_t nudgeX = 0;  // the pointer when the nudged nail was picked
     int32_t nudgeY = 0;
-    bool saveAsked = false;  // Ctrl+S in this frame: the frame saves once it is simulated
-    std::string notice;      // lines shown over the board until the first edit (what start-up found)
+    bool saveAsked = false;           // Ctrl+S in this frame: the frame saves once it is simulated
+    std::string notice;               // lines shown over the board until the first edit (what start-up found)
+    bool help = false;                // H: the keys shown over the board until H again
+    int32_t savedShown = 0;           // frames "saved" is still shown after a save without quitting
+    TargetLine target;                // T: the shares the designer asks the board for
+    TuneDesk* desk = nullptr;         // who searches for the target (nullptr: no search can start)
+    InputJournal* journal = nullptr;  // told the targets searched for and the moves taken
 };
+
+// Before the editor step: the target line's keys and character. Returns the character the
+// editor gets (0 while the line is open: it took it).
+int32_t targetStep(EditSession& session, const NailTable& nails, const FrameInput& input, bool entryBusy);
+
+// Whether the target line was open at the start of this frame's edit step (its keys then
+// belong to it).
+inline bool lineHolds(const EditSession& session) { return session.target.open; }
 
 // Before the first frame, with the table as start-up left it: its culled contents count as saved
 // (the cull of nails off the board is no edit).
@@ -52,8 +71,10 @@ void startEditing(EditSession& session, const NailTable& start);
 // After the editor step: takes the editor's placements and removals into the history (with
 // their mirror images), then, unless a numeric entry was in progress when the frame began, the
 // move, the nudges, undo and redo, mirror on or off, and Ctrl+S.
-void editStep(EditSession& session, NailTable& nails, const GuideAnchor& guide, const FrameInput& input,
-              bool entryBusy);
+// lineOpen: the target line was open in this frame (M, H and the arrows do nothing then, and
+// Enter is the line's).
+void editStep(EditSession& session, NailTable& nails, const GuideAnchor& guide, const FrameInput& input, bool entryBusy,
+              bool lineOpen = false);
 
 // Whether the table differs from the one last loaded or saved.
 bool unsavedEdits(const EditSession& session, const NailTable& nails);

@@ -4,6 +4,7 @@
 
 #include "app/input.h"
 #include "board/layout_file.h"
+#include "board/nail_moves.h"
 #include "render/board_draw.h"
 #include "render/sprites.h"
 
@@ -43,11 +44,26 @@ void startWithoutKit(Game& game, const NailTable& layout) {
     configurePockets(game.pockets);
 }
 
+namespace {
+
+// The counters with one key up: a key that types into the target line is not also a command.
+KeyCounters withoutKey(const KeyCounters& keys, int code) {
+    KeyCounters k = keys;
+    k.count[code] = 0;
+    return k;
+}
+
+}  // namespace
+
 void simulateFrame(Game& game, StepContext& step, Random& rng, EditSession* edit) {
     FrameInput& in = game.input;
     const bool entryBusy = game.entry.active == 1;
-    editorStep(Editor{game.nails, game.guide, game.entry, in.keys, in.mouse}, in.typed);
-    if (edit != nullptr) editStep(*edit, game.nails, game.guide, in, entryBusy);
+    // With --edit the target line, while open, takes the character and the keys it types with.
+    const bool lineWasOpen = edit != nullptr && lineHolds(*edit);
+    const int32_t typed = edit != nullptr ? targetStep(*edit, game.nails, in, entryBusy) : in.typed;
+    const bool lineOpen = lineWasOpen || (edit != nullptr && lineHolds(*edit));
+    editorStep(Editor{game.nails, game.guide, game.entry, in.keys, in.mouse}, typed);
+    if (edit != nullptr) editStep(*edit, game.nails, game.guide, in, entryBusy, lineOpen);
     if (game.ball.active != 1) {
         if (in.keys.count[kKeySpace] == 1) {
             launchBall(game.shooter, game.ball, rng);
@@ -58,10 +74,35 @@ void simulateFrame(Game& game, StepContext& step, Random& rng, EditSession* edit
     } else {
         // 100 substeps, then the removal looks at where they left the ball, then settling.
         stepBall(game.ball, game.nails, game.walls, game.pockets, step);
-        if (removeBall(game.ball, in.keys)) game.shooter.moving = 1;
+        if (removeBall(game.ball, lineOpen ? withoutKey(in.keys, kKeyD) : in.keys)) game.shooter.moving = 1;
         settlePockets(game.pockets);
     }
 }
+
+namespace {
+
+// What the editing state says beside the board: where the pointer or the nudged nail stands,
+// the target line, the keys, a save a moment ago.
+void editLabels(const EditSession& edit, const Game& game, EditMarks& marks) {
+    marks.labelSlot = edit.nudged;
+    marks.carrying = marks.ghost;
+    if (marks.ghost) {
+        marks.pointerX = marks.ghostX;
+        marks.pointerY = marks.ghostY;
+        marks.pointerShown = true;
+    } else if (edit.carried < 0) {
+        // Where a click would place a nail, snapped to the guide lines as the click is.
+        snapTarget(game.input.mouse, game.guide, marks.pointerX, marks.pointerY);
+        marks.pointerShown = onBoard(marks.pointerX, marks.pointerY) && game.entry.active != 1;
+    }
+    marks.target = edit.target.open ? edit.target.text : nullptr;
+    marks.targetError = edit.target.error.empty() ? nullptr : edit.target.error.c_str();
+    marks.help = edit.help;
+    marks.saved = edit.savedShown > 0;
+    marks.counted = true;
+}
+
+}  // namespace
 
 void drawFrame(const Game& game, const GameArt& art, Canvas& canvas, const EditSession* edit) {
     drawPocketCounters(game.pockets, art.counterFont, canvas);
@@ -71,6 +112,7 @@ void drawFrame(const Game& game, const GameArt& art, Canvas& canvas, const EditS
         marks.ghost = carryTarget(*edit, game.input.mouse, game.guide, marks.ghostX, marks.ghostY);
         marks.ghostImage = marks.ghost && edit->carriedImage >= 0;
         marks.notice = edit->notice.empty() ? nullptr : edit->notice.c_str();
+        editLabels(*edit, game, marks);
     }
     drawBoard(
         BoardView{game.nails, game.walls, game.guide, game.entry, game.input.mouse, edit != nullptr ? &marks : nullptr},
@@ -79,6 +121,7 @@ void drawFrame(const Game& game, const GameArt& art, Canvas& canvas, const EditS
     // ball removed this frame is not drawn.
     if (game.ball.active == 1) drawSprite(canvas, art.ball, game.ball.x, game.ball.y, 0);
     drawSprite(canvas, art.shooter, game.shooter.x, game.shooter.y, kShooterLift);
+    if (edit != nullptr) drawEditTop(marks, canvas);
 }
 
 std::string unsavedPath(const char* layout) { return std::string(layout) + ".unsaved"; }
@@ -117,6 +160,7 @@ FrameResult runFrame(Game& game, const GameArt& art, StepContext& step, Kit& kit
             SaveResult saved = guardedSave(game.nails, driver.layoutFile, driver.guard);
             if (saved.ok) {
                 markSaved(*driver.edit, game.nails);
+                driver.edit->savedShown = kSavedFrames;
             } else {
                 saveError = saved.error;
             }

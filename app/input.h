@@ -3,6 +3,10 @@
 // the record when a session is recorded.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "app/tune_desk.h"
 #include "core/input.h"
 
 namespace pel {
@@ -33,6 +37,9 @@ class InputJournal {
 public:
     virtual ~InputJournal() = default;
     virtual void note(const FrameInput& input) = 0;
+    // Within the frame last noted: the search for target started, the search's moves were taken.
+    virtual void noteTune(const std::string& /*target*/) {}
+    virtual void noteTake(const std::vector<TakenMove>& /*moves*/) {}
 };
 
 // The one reading of the frame's input: the source's moment counted into the record.

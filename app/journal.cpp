@@ -126,6 +126,26 @@ void SessionRecorder::note(const FrameInput& input) {
     }
 }
 
+void SessionRecorder::withinFrame(const std::string& line) {
+    if (!file_.isOpen()) return;
+    // The frames before the last one are written; the last one is counted again after the line,
+    // so the line is read before that frame runs, as the frame's own input is.
+    const bool counted = pending_ > 0;
+    if (counted) --pending_;
+    countedFrames();
+    lines_ += line;
+    pending_ = counted ? 1 : 0;
+}
+
+void SessionRecorder::noteTune(const std::string& target) { withinFrame("tune " + target + "\n"); }
+
+void SessionRecorder::noteTake(const std::vector<TakenMove>& moves) {
+    std::string line = "take";
+    for (const TakenMove& m : moves)
+        line += " " + std::to_string(m.slot) + " " + std::to_string(m.x) + " " + std::to_string(m.y);
+    withinFrame(line + "\n");
+}
+
 void SessionRecorder::finish(bool closed) {
     if (!file_.isOpen()) return;
     countedFrames();

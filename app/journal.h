@@ -1,7 +1,8 @@
 // The session journal: a window session written, as it goes, as a replay script (app/script.h)
 // that pelmora-sim replays and the window plays back. Its lines: a comment naming the program and
 // the time, the generator's seed, the layout at start-up as nail lines, then each frame's record
-// as the changes of the keys, buttons and pointer, the typed character, and frame counts between.
+// as the changes of the keys, buttons and pointer, the typed character, and frame counts between;
+// with a search in the window, the target it was started for and the moves taken, as data.
 #pragma once
 
 #include <chrono>
@@ -36,6 +37,9 @@ public:
     void layout(const NailTable& nails);
     // One frame: what changed since the last one, or one more frame counted.
     void note(const FrameInput& input) override;
+    // Within the frame last noted: "tune TARGET", "take SLOT X Y ..." before that frame's count.
+    void noteTune(const std::string& target) override;
+    void noteTake(const std::vector<TakenMove>& moves) override;
     // The end of the session: the frames still counted, then "close" when the window was closed
     // (or failed), and the file is closed. Whatever happens after is not written.
     void finish(bool closed);
@@ -47,6 +51,8 @@ public:
 
 private:
     void countedFrames();
+    // A line that belongs to the frame last noted, which is counted but not yet written.
+    void withinFrame(const std::string& line);
     void write();
 
     Clock::time_point (*now_)();

@@ -161,6 +161,18 @@ Directive directive(const std::vector<std::string_view>& t, int line, bool frame
         arity(t, 0, 1, line);
         d.op = Op::Frame;
         d.values = {t.size() == 2 ? static_cast<int>(integer(t[1], 0, kIntMax, line, "frame count")) : 1};
+    } else if (op == "tune") {
+        arity(t, 1, 1, line);
+        d.op = Op::Tune;
+        d.text = std::string(t[1]);
+    } else if (op == "take") {
+        if ((t.size() - 1) % 3 != 0) throw ScriptError(line, "'take' takes a slot, x and y for each move");
+        d.op = Op::Take;
+        for (size_t i = 1; i < t.size(); i += 3) {
+            d.values.push_back(static_cast<int>(integer(t[i], 0, kNailSlots - 1, line, "slot")));
+            d.values.push_back(static_cast<int>(integer(t[i + 1], kIntMin, kIntMax, line, "take x")));
+            d.values.push_back(static_cast<int>(integer(t[i + 2], kIntMin, kIntMax, line, "take y")));
+        }
     } else if (op == "close") {
         arity(t, 0, 0, line);
         d.op = Op::Close;

@@ -17,7 +17,7 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
-enum class Op { Seed, Nail, Edit, Rand, Mouse, Down, Up, Type, Char, Frame, Close };
+enum class Op { Seed, Nail, Edit, Rand, Mouse, Down, Up, Type, Char, Frame, Close, Tune, Take };
 
 // A pressable input: a kit key code, or a mouse button.
 struct Control {
@@ -30,9 +30,9 @@ struct Directive {
     int line;                 // 1-based line of the script
     uint64_t seed;            // Seed
     std::vector<int> values;  // Rand: the forced draws; Mouse: x, y; Char: the code; Frame: count;
-                              // Nail: slot, active, x, y
+                              // Nail: slot, active, x, y; Take: slot, x, y of each move
     Control control;          // Down, Up
-    std::string text;         // Type
+    std::string text;         // Type; Tune: the target
 };
 
 // Parses a whole script; throws ScriptError naming the first bad line.

@@ -31,6 +31,8 @@ ScriptPlayer::ScriptPlayer(const std::vector<Directive>& script, ScriptedRandom&
 }
 
 ScriptPlayer::Next ScriptPlayer::advance() {
+    tune_ = nullptr;
+    take_ = nullptr;
     if (framesLeft_ > 0) {
         --framesLeft_;
         return Next::Frame;
@@ -63,6 +65,8 @@ ScriptPlayer::Next ScriptPlayer::advance() {
                 framesLeft_ = d.values[0] - 1;
                 return Next::Frame;
             case Op::Close: next_ = script_.size(); return Next::Close;
+            case Op::Tune: tune_ = &d.text; break;
+            case Op::Take: take_ = &d.values; break;
         }
     }
     return Next::End;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "app/input.h"
@@ -39,6 +40,11 @@ public:
     // rest of the queue is discarded as the kit's is.
     void read(DeviceState& now) override;
 
+    // The directives of the search given before the frame last advanced to: the target a search
+    // started for (tune), the moves taken (take). Each is the frame's alone.
+    const std::string* tuneNow() const { return tune_; }
+    const std::vector<int>* takeNow() const { return take_; }
+
 private:
     const std::vector<Directive>& script_;
     ScriptedRandom& rng_;
@@ -49,6 +55,8 @@ private:
     NailTable layout_{};
     DeviceState state_{};  // typed: the first character queued since the last frame
     bool queued_ = false;  // whether a character is queued (a queued 0 still hides the rest)
+    const std::string* tune_ = nullptr;
+    const std::vector<int>* take_ = nullptr;
 };
 
 }  // namespace pel

@@ -16,6 +16,7 @@ ExactRun measureExact(const ExactRequest& req, ExactBase& base, LiveFigures& out
     const bool incremental = base.valid && base.outcomes.size() == set.size();
     std::vector<uint64_t> again;
     if (incremental) again = reachedLaunches(base.reach, changedPlaces(base.layout, req.table));
+    if (req.total != nullptr) req.total->store(incremental ? again.size() : set.size());
 
     FlightsRequest f{};
     f.launches = &set;

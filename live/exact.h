@@ -27,6 +27,7 @@ struct ExactRequest {
     int threads;
     const std::atomic<bool>* cancel = nullptr;  // true: stop at once, base left as it was
     std::atomic<uint64_t>* done = nullptr;      // launches flown so far
+    std::atomic<uint64_t>* total = nullptr;     // set to the launches that will fly, before the first
     void (*threadStart)() = nullptr;            // called on each flying thread before its first flight
 };
 

@@ -4,7 +4,9 @@
 #include "live/view.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "live/tune_view.h"
 #include "sim/pockets.h"
 
 namespace pel {
@@ -24,12 +26,9 @@ constexpr uint32_t kUp = 0x50e070;
 constexpr uint32_t kDown = 0xff7050;
 constexpr uint32_t kBarBack = 0x303030;
 constexpr uint32_t kBarFill = 0x7090ff;
-
-void centred(Canvas& canvas, FontHandle font, int cx, int top, const char* text, int len, uint32_t colour) {
-    const int w = canvas.stringWidth(text, len, font);
-    if (w < 0) return;
-    canvas.drawTextWithFont(cx - w / 2, top, text, colour, font);
-}
+constexpr uint32_t kTextBack = 0x000000;
+constexpr int kLegendLeft = 2;
+constexpr int kProgressLeft = kAsideLeft + 92;
 
 // A change in percentage points, drawn only where its interval excludes zero; an exact one, to
 // the decimals of the exact shares, only where it does not read as zero at those decimals.
@@ -52,6 +51,40 @@ void LiveView::start(Canvas& canvas, bool heat) {
     if (heat) heatImage_ = canvas.createImage(kBoardWidth, kBoardHeight);
 }
 
+void LiveView::editing(SearchDesk* desk) {
+    editing_ = true;
+    desk_ = desk;
+}
+
+// With --edit a text stands on black, so that the heat under it never runs through it.
+void LiveView::text(Canvas& canvas, int x, int top, const char* text, int len, uint32_t colour, bool centre) {
+    const int w = canvas.stringWidth(text, len, font_);
+    if (w < 0) return;
+    const int left = centre ? x - w / 2 : x;
+    if (editing_) canvas.drawBox(left - 1, top, left + w + 1, top + kFontSize + 2, kTextBack, true);
+    canvas.drawTextWithFont(left, top, text, colour, font_);
+}
+
+// Left of the first wall, what each row between the walls is.
+void LiveView::drawLegend(Canvas& canvas, bool exact) {
+    const bool search = desk_ != nullptr && desk_->shown() != nullptr;
+    const char* share = exact ? "share, exact" : "share, sampled";
+    text(canvas, kLegendLeft, kShareTop, share, static_cast<int>(std::strlen(share)), kDim, false);
+    const char* second = search ? "target" : "change";
+    text(canvas, kLegendLeft, kDiffTop, second, static_cast<int>(std::strlen(second)), kDim, false);
+    if (search) text(canvas, kLegendLeft, kDiffTop + 14, "best found", 10, kDim, false);
+}
+
+// The exact figures on their way: the part of the launches flown.
+void LiveView::drawExactProgress(Canvas& canvas) {
+    const uint64_t total = worker_.exactTotal();
+    if (total == 0) return;
+    const uint64_t done = std::min(worker_.done(), total);
+    char line[32];
+    const int len = std::snprintf(line, sizeof line, "exact %d%%", static_cast<int>(done * 100 / total));
+    text(canvas, kProgressLeft, kDiffTop, line, len, kDim, false);
+}
+
 void LiveView::follow(const NailTable& nails) {
     if (!everOffered_ || !sameTable(nails, offered_)) {
         offered_ = nails;
@@ -60,6 +93,7 @@ void LiveView::follow(const NailTable& nails) {
     }
     if (offerDue_ && worker_.offer(offered_)) offerDue_ = false;
     worker_.take();
+    if (desk_ != nullptr && desk_->follow() && report_ != nullptr) writeSearchLine(*desk_->shown(), report_);
     const LiveFigures& f = worker_.front();
     current_ = f.valid && sameTable(f.table, nails);
     if (current_ && report_ != nullptr && f.serial != reportedSerial_) {
@@ -78,29 +112,37 @@ void LiveView::drawUnder(const Game& game, Canvas& canvas) {
 
 void LiveView::drawOver(const Game& game, Canvas& canvas) {
     const LiveFigures& f = worker_.front();
-    char text[32];
+    const TuneShown* search = desk_ != nullptr ? desk_->shown() : nullptr;
+    char line[32];
     if (f.valid) {
         const uint32_t colour = current_ ? kBright : kDim;
         // Exact shares have no noise to hide: two decimals, as many as fit between the walls.
         const char* shareFormat = f.exact ? "%.2f%%" : "%.1f%%";
         for (int p = 0; p < kPocketCount; ++p) {
             const int cx = static_cast<int>(game.pockets.pocket[p].x);
-            int len = std::snprintf(text, sizeof text, shareFormat, f.share[p] * 100.0);
-            centred(canvas, font_, cx, kShareTop, text, len, colour);
-            len = f.paired ? changeText(text, sizeof text, f.diff[p], f.exact) : 0;
+            int len = std::snprintf(line, sizeof line, shareFormat, f.share[p] * 100.0);
+            text(canvas, cx, kShareTop, line, len, colour, true);
+            len = f.paired && search == nullptr ? changeText(line, sizeof line, f.diff[p], f.exact) : 0;
             if (len > 0) {
                 const uint32_t sign = f.diff[p].mean > 0 ? kUp : kDown;
-                centred(canvas, font_, cx, kDiffTop, text, len, current_ ? sign : kDim);
+                text(canvas, cx, kDiffTop, line, len, current_ ? sign : kDim, true);
             }
         }
-        std::snprintf(text, sizeof text, f.exact ? "none %.2f%%  exact" : "none %.1f%%", f.noPocketShare * 100.0);
-        canvas.drawTextWithFont(kAsideLeft, kShareTop, text, colour, font_);
-        if (f.paired && changeText(text, sizeof text, f.noPocketDiff, f.exact) > 0) {
+        int len =
+            std::snprintf(line, sizeof line, f.exact ? "none %.2f%%  exact" : "none %.1f%%", f.noPocketShare * 100.0);
+        text(canvas, kAsideLeft, kShareTop, line, len, colour, false);
+        len = f.paired && search == nullptr ? changeText(line, sizeof line, f.noPocketDiff, f.exact) : 0;
+        if (len > 0) {
             const uint32_t sign = f.noPocketDiff.mean > 0 ? kUp : kDown;
-            canvas.drawTextWithFont(kAsideLeft, kDiffTop, text, current_ ? sign : kDim, font_);
+            text(canvas, kAsideLeft, kDiffTop, line, len, current_ ? sign : kDim, false);
         }
     }
-    if (!current_) {
+    if (editing_) {
+        drawLegend(canvas, f.valid && f.exact && current_);
+        if (search == nullptr && !(current_ && f.exact)) drawExactProgress(canvas);
+    }
+    if (search != nullptr) drawSearch(*search, desk_->target(), game, canvas, font_);
+    if (!current_ && search == nullptr) {
         const uint64_t balls = worker_.balls();
         const uint64_t done = std::min(worker_.done(), balls);
         const int filled = balls > 0 ? static_cast<int>(done * kBarWidth / balls) : 0;

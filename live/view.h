@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/game.h"
+#include "live/search_desk.h"
 #include "live/worker.h"
 
 namespace pel {
@@ -18,11 +19,18 @@ public:
     // After the game's start-up: the font and, for heat, the image the density goes into.
     void start(Canvas& canvas, bool heat);
 
+    // With pelmora --edit: the figures say what they are and how far along the exact ones are,
+    // stand on black over the heat, and the search of desk (when given) is drawn with them.
+    void editing(SearchDesk* desk);
+
     void drawUnder(const Game& game, Canvas& canvas) override;
     void drawOver(const Game& game, Canvas& canvas) override;
 
 private:
     void follow(const NailTable& nails);
+    void text(Canvas& canvas, int x, int top, const char* text, int len, uint32_t colour, bool centre);
+    void drawLegend(Canvas& canvas, bool exact);
+    void drawExactProgress(Canvas& canvas);
 
     LiveWorker& worker_;
     std::FILE* report_;
@@ -34,6 +42,8 @@ private:
     bool current_ = false;  // front() is for the table on the board
     uint64_t uploadedSerial_ = 0;
     uint64_t reportedSerial_ = 0;
+    bool editing_ = false;
+    SearchDesk* desk_ = nullptr;
 };
 
 // One figure set as a JSON line: whether it is exact, balls (the draws, when exact), seed (null

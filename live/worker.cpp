@@ -15,6 +15,14 @@ constexpr int kBackgroundNice = 10;
 
 void lowerPriority() { lowerThreadPriority(kBackgroundNice); }
 
+bool sameMoves(const std::vector<NailMove>& a, const std::vector<NailMove>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].slot != b[i].slot || a[i].toX != b[i].toX || a[i].toY != b[i].toY) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 LiveWorker::LiveWorker(const LiveSettings& settings) : settings_(settings) {
@@ -33,6 +41,8 @@ bool LiveWorker::offer(const NailTable& table) {
     if (!lock.owns_lock()) return false;
     pending_ = table;
     hasPending_ = true;
+    board_ = table;
+    hasBoard_ = true;
     exactDue_ = false;
     cancel_.store(true);
     // The bar starts again from nothing for the new table, not from the cancelled run's count.
@@ -42,11 +52,36 @@ bool LiveWorker::offer(const NailTable& table) {
     return true;
 }
 
+bool LiveWorker::search(const TuneRequest& request, uint64_t serial) {
+    std::unique_lock<std::mutex> lock(lock_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    searchRequest_ = request;
+    searchSerial_ = serial;
+    hasSearch_ = true;
+    // What runs now (a measurement or an older search) gives way; the measurements come back
+    // after the search.
+    searchCancel_.store(true);
+    cancel_.store(true);
+    lock.unlock();
+    wake_.notify_one();
+    return true;
+}
+
+void LiveWorker::stopSearch(uint64_t serial) {
+    // Stopped first, then cancelled: a search that starts between the two still sees the cancel,
+    // and one that starts after sees the serial stopped.
+    uint64_t was = searchStopped_.load();
+    while (was < serial && !searchStopped_.compare_exchange_weak(was, serial)) {
+    }
+    searchCancel_.store(true);
+}
+
 void LiveWorker::stop() {
     {
         std::lock_guard<std::mutex> lock(lock_);
         stopping_ = true;
         cancel_.store(true);
+        searchCancel_.store(true);
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
@@ -68,8 +103,18 @@ void LiveWorker::loop() {
         bool exact = false;
         {
             std::unique_lock<std::mutex> lock(lock_);
-            wake_.wait(lock, [this] { return stopping_ || hasPending_ || exactDue_; });
+            wake_.wait(lock, [this] { return stopping_ || hasPending_ || exactDue_ || hasSearch_; });
             if (stopping_) return;
+            if (hasSearch_) {
+                hasSearch_ = false;
+                TuneRequest request = searchRequest_;
+                const uint64_t serial = searchSerial_;
+                searchCancel_.store(false);
+                cancel_.store(false);
+                lock.unlock();
+                runSearch(request, serial);
+                continue;
+            }
             exact = !hasPending_;
             table = exact ? exactTable_ : pending_;
             hasPending_ = false;
@@ -130,22 +175,21 @@ void LiveWorker::measureExactly(const NailTable& table) {
         return;
     }
     started_.fetch_add(1);
-    if (complete_.launches.empty()) {
-        const int32_t first = settings_.firstPhase > 0 ? settings_.firstPhase : firstLaunchPhase();
-        const int32_t last = settings_.lastPhase > 0 ? settings_.lastPhase : lastLaunchPhase();
-        complete_ = completeLaunches(first, last, &cancel_);
-        if (cancel_.load()) {
-            complete_ = LaunchSet{};
-            return;
-        }
+    done_.store(0, std::memory_order_relaxed);
+    exactTotal_.store(complete_.launches.empty() ? 1 : complete_.size(), std::memory_order_relaxed);
+    if (!completeSet()) {
+        exactTotal_.store(0);
+        return;
     }
     done_.store(0, std::memory_order_relaxed);
     LiveFigures& out = results_.back();
     ExactRequest req{&complete_, table, settings_.threads};
     req.cancel = &cancel_;
     req.done = &done_;
+    req.total = &exactTotal_;
     if (settings_.background) req.threadStart = lowerPriority;
     const ExactRun run = measureExact(req, base_, out);
+    exactTotal_.store(0, std::memory_order_relaxed);
     if (!run.finished) return;
     out.hasHeat = settings_.heat;
     if (settings_.heat) out.heat = heat_;
@@ -159,6 +203,76 @@ void LiveWorker::measureExactly(const NailTable& table) {
     exactFlights_.store(run.flights);
     results_.publish();
     finished_.fetch_add(1);
+}
+
+bool LiveWorker::completeSet() {
+    if (!complete_.launches.empty()) return true;
+    const int32_t first = settings_.firstPhase > 0 ? settings_.firstPhase : firstLaunchPhase();
+    const int32_t last = settings_.lastPhase > 0 ? settings_.lastPhase : lastLaunchPhase();
+    complete_ = completeLaunches(first, last, &cancel_);
+    if (!cancel_.load()) return true;
+    complete_ = LaunchSet{};
+    return false;
+}
+
+bool LiveWorker::endShares(const NailTable& layout, TuneStatus& status) {
+    LiveFigures fig;
+    ExactRequest req{&complete_, layout, settings_.threads};
+    req.cancel = &searchCancel_;
+    if (settings_.background) req.threadStart = lowerPriority;
+    if (!measureExact(req, base_, fig).finished) return false;
+    double reached = 0.0;
+    for (int p = 0; p < kPocketCount; ++p) {
+        status.shares[p] = fig.share[p] * 100.0;
+        reached += status.shares[p];
+    }
+    status.noPocket = 100.0 - reached;
+    fig.serial = 0;
+    exactLast_ = fig;
+    return true;
+}
+
+void LiveWorker::runSearch(TuneRequest request, uint64_t serial) {
+    // The search confirms on the same launches the exact figures count: its exact shares are
+    // the ones the board shows once its moves are taken.
+    if (searchStopped_.load() >= serial || !completeSet()) return;
+    request.exact = &complete_;
+    request.cancel = &searchCancel_;
+    TuneStatus last{};
+    bool any = false;
+    const TuneSearch found = searchTune(request, [&](const TuneStatus& st) {
+        last = st;
+        any = true;
+        TuneShown& out = searches_.back();
+        out.serial = serial;
+        out.ended = false;
+        out.sharesKnown = true;
+        out.status = st;
+        searches_.publish();
+    });
+    TuneShown& out = searches_.back();
+    out.serial = serial;
+    out.ended = true;
+    out.stop = found.stop;
+    out.status = last;
+    out.status.confirmed = found.moves;
+    out.status.distance = found.endDistance;
+    out.status.flights = found.flights;
+    out.status.budget = request.budget;
+    out.status.secondsLeft = 0.0;
+    out.status.seconds = found.seconds;
+    // The last report's shares stand for the end's layout only when the end kept its moves;
+    // otherwise they are measured here, exactly and over the launches the moves can reach, and
+    // kept as the exact figures that layout shows once taken.
+    out.sharesKnown = any && sameMoves(last.confirmed, found.moves);
+    if (!out.sharesKnown && !searchCancel_.load()) out.sharesKnown = endShares(found.layout, out.status);
+    searches_.publish();
+    // The measurements of the board go on where the search left them.
+    std::lock_guard<std::mutex> lock(lock_);
+    if (hasBoard_ && !hasPending_ && !(last_.valid && last_.exact && sameTable(last_.table, board_))) {
+        pending_ = board_;
+        hasPending_ = true;
+    }
 }
 
 }  // namespace pel

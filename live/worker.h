@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/tune.h"
 #include "live/exact.h"
 #include "live/exchange.h"
 #include "live/measure.h"
@@ -30,6 +31,15 @@ struct LiveSettings {
     int32_t firstPhase = 0, lastPhase = 0;
 };
 
+// Where the search the frame asked for stands, as the worker publishes it.
+struct TuneShown {
+    uint64_t serial = 0;       // the request's; 0: nothing yet
+    bool ended = false;        // the search is over (stop says why); the status is its last
+    bool sharesKnown = false;  // status.shares are those of status.confirmed's layout
+    TuneStop stop = TuneStop::NoMove;
+    TuneStatus status{};
+};
+
 class LiveWorker {
 public:
     explicit LiveWorker(const LiveSettings& settings);
@@ -47,6 +57,18 @@ public:
     uint64_t done() const { return done_.load(std::memory_order_relaxed); }
     uint64_t balls() const { return settings_.balls; }
 
+    // The search of request (its cancel is the worker's own) runs next, in place of the
+    // measurements, which go on after it; a search under way is cancelled. serial names it in
+    // what is published. false when the worker was busy handing over: ask again next frame.
+    bool search(const TuneRequest& request, uint64_t serial);
+    // Cancels the search serial (pending or under way); what it published stays.
+    void stopSearch(uint64_t serial);
+    bool takeSearch() { return searches_.take(); }
+    const TuneShown& searchFront() const { return searches_.front(); }
+    // Of the exact measurement under way: launches it flies in all (0 when none runs); done()
+    // counts them.
+    uint64_t exactTotal() const { return exactTotal_.load(std::memory_order_relaxed); }
+
     // Cancels whatever runs and joins the thread; the worker is done for good. Idempotent.
     void stop();
 
@@ -62,6 +84,11 @@ private:
     void measureExactly(const NailTable& table);
     // The exact measurement of table is due next, unless a newer table has come meanwhile.
     void exactDue(const NailTable& table);
+    void runSearch(TuneRequest request, uint64_t serial);
+    // The exact shares of the search's end layout into status; false when cancelled.
+    bool endShares(const NailTable& layout, TuneStatus& status);
+    // The complete set (or the settings' part of it), built once; false when cancelled.
+    bool completeSet();
 
     const LiveSettings settings_;
     TripleBuffer<LiveFigures> results_;
@@ -70,6 +97,10 @@ private:
     std::atomic<uint64_t> finished_{0};
     std::atomic<uint64_t> exactFlights_{0};
     std::atomic<bool> cancel_{false};
+    std::atomic<uint64_t> exactTotal_{0};
+    TripleBuffer<TuneShown> searches_;
+    std::atomic<bool> searchCancel_{false};
+    std::atomic<uint64_t> searchStopped_{0};  // the highest serial stopped
 
     std::mutex lock_;  // guards the four below; never held for longer than a table's copy
     std::condition_variable wake_;
@@ -78,6 +109,11 @@ private:
     bool stopping_ = false;
     bool exactDue_ = false;  // exactTable_ is to be measured exactly when nothing is pending
     NailTable exactTable_{};
+    bool hasSearch_ = false;  // searchRequest_ runs next
+    TuneRequest searchRequest_{};
+    uint64_t searchSerial_ = 0;
+    NailTable board_{};  // the table last offered: the one measured again after a search
+    bool hasBoard_ = false;
 
     // The worker thread's own: the last measurement published and the sampled balls' visits of
     // the last sampled one; the complete set once built, the last layout measured exactly, launch

@@ -72,6 +72,9 @@ struct WindowKit::State {
     SDL_Surface* kept = nullptr;  // keepFrames: the frame last presented, as the headless kit holds it
     bool keptAny = false;
     int scale = 1;
+    bool latching = false;  // latchPresses: the presses since the last sampling count
+    uint8_t pressedKeys[256] = {};
+    uint32_t pressedButtons = 0;  // SDL button masks
     // scale > 1: the board is drawn into this 640 x 480 target and enlarged into the window at
     // each present, so that every frame's drawing is the board's own, whatever the window's size.
     SDL_Texture* board = nullptr;
@@ -111,8 +114,12 @@ void WindowKit::State::handle(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             const int code = charOfKey(e.key.keysym.sym);
             if (code != 0) chars.push(code);
+            if (latching && e.key.repeat == 0) pressedKeys[kitKeyOf(e.key.keysym.scancode) & 0xFF] = 1;
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+            if (latching) pressedButtons |= SDL_BUTTON(e.button.button);
+            break;
         default: break;
     }
 }
@@ -280,14 +287,27 @@ void WindowKit::keyboardState(uint8_t keys[256]) {
     int count = 0;
     const uint8_t* state = SDL_GetKeyboardState(&count);
     kitKeyboardState(state, count, keys);
+    if (!s_->latching) return;
+    for (int i = 1; i < 256; ++i) keys[i] = keys[i] != 0 || s_->pressedKeys[i] != 0 ? 1 : 0;
+    std::memset(s_->pressedKeys, 0, sizeof s_->pressedKeys);
 }
+
+void WindowKit::setTitle(const char* title) {
+    if (s_->window != nullptr) SDL_SetWindowTitle(s_->window, title);
+}
+
+void WindowKit::latchPresses() { s_->latching = true; }
 
 void WindowKit::mousePosition(int& x, int& y) { s_->pointer(x, y); }
 
 int WindowKit::mouseButtons() {
     int x = 0;
     int y = 0;
-    const uint32_t sdl = s_->pointer(x, y);
+    uint32_t sdl = s_->pointer(x, y);
+    if (s_->latching) {
+        sdl |= s_->pressedButtons;
+        s_->pressedButtons = 0;
+    }
     int mask = 0;
     if ((sdl & SDL_BUTTON_LMASK) != 0) mask |= 1;
     if ((sdl & SDL_BUTTON_RMASK) != 0) mask |= 2;

@@ -22,6 +22,10 @@ public:
     bool open(const char* title, std::string& error, int scale = 1);
     // The scale the window got.
     int scale() const;
+    void setTitle(const char* title);
+    // From now on a key or button that went down since the last sampling counts as down in the
+    // next one, even when it came up again meanwhile (a tap between two frames is one frame held).
+    void latchPresses();
 
     // From now on each present keeps a copy of the frame it shows (a read-back per frame), so
     // that the last frame can be written when the program ends.

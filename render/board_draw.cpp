@@ -53,7 +53,7 @@ void drawEditorOverlay(const BoardView& view, Canvas& canvas) {
     }
     if (view.edit != nullptr) {
         drawEditMarks(*view.edit, canvas);
-        drawGapLabel(view.nails, view.mouse, canvas);
+        drawGapLabel(view.nails, view.mouse, canvas, view.edit);
     } else if (int hit = nailUnderMouse(view.nails, view.mouse); hit >= 0) {
         char label[32];
         std::snprintf(label, sizeof label, "[%d,%d]", view.nails.slot[hit].x, view.nails.slot[hit].y);

@@ -24,6 +24,18 @@ struct EditMarks {
     int32_t ghostY;
     bool ghostImage;               // and its image at (640 - ghostX, ghostY)
     const char* notice = nullptr;  // lines ended by line ends, shown under the labels; nullptr: none
+    // The coordinates shown when no nail is under the pointer: the nudged nail's (labelSlot),
+    // else where a click or the carried nail would land (pointerShown).
+    int32_t labelSlot = -1;
+    bool pointerShown = false;
+    int32_t pointerX = 0;
+    int32_t pointerY = 0;
+    bool carrying = false;              // the pointer's place is where the carried nail lands
+    const char* target = nullptr;       // the open target line's text; nullptr: closed
+    const char* targetError = nullptr;  // why its last Enter started nothing; nullptr: none
+    bool help = false;                  // H: the keys over the board
+    bool saved = false;                 // Ctrl+S saved a moment ago
+    bool counted = false;               // say what the number above each pocket counts
 };
 
 // The mirror line, the ghosts and the notice, with blending off.
@@ -32,7 +44,15 @@ void drawEditMarks(const EditMarks& marks, Canvas& canvas);
 // The label of the nail under the pointer: its coordinates at the top left, as the plain label,
 // and on a line of its own further down the distance to its nearest neighbour and whether a ball
 // passes between them. Nothing when no nail is under the pointer.
-void drawGapLabel(const NailTable& nails, const MouseState& mouse, Canvas& canvas);
+// With marks, when no nail is under the pointer: the nudged nail's label, else the pointer's place.
+void drawGapLabel(const NailTable& nails, const MouseState& mouse, Canvas& canvas, const EditMarks* marks = nullptr);
+
+// What --edit draws over everything else, after the sprites: the target line, the keys of H,
+// "saved".
+void drawEditTop(const EditMarks& marks, Canvas& canvas);
+
+// The lines H shows, ended by NUL; the last is nullptr.
+extern const char* const kHelpLines[];
 
 // The label's text for the nail in slot, the coordinates first and a space after them; returns
 // its length (formatted into out, no allocation).

@@ -6,6 +6,7 @@
 
 #include "app/script_player.h"
 #include "core/scripted_random.h"
+#include "live/search_desk.h"
 #include "platform/headless_kit.h"
 
 namespace pel {
@@ -21,8 +22,11 @@ ReplayOutcome runReplay(const std::vector<Directive>& script, Game& game, Headle
     FrameDriver driver;
     driver.input = &player;
     auto editing = std::make_unique<EditSession>();
+    // A recorded search is played from its tune and take lines; none runs here.
+    PlayedDesk desk(player);
     if (player.edits()) {
         startEditing(*editing, game.nails);
+        editing->desk = &desk;
         driver.edit = editing.get();
     }
     auto runOne = [&]() {

@@ -23,9 +23,9 @@ struct Options {
     std::string layout;
     std::string target;
     std::string out;
-    int radius = 6;
+    int radius = kTuneRadius;
     int moves = -1;
-    uint64_t balls = 10000;
+    uint64_t balls = kTuneSearchBalls;
     uint64_t checkBalls = 0;  // 0: the exact proof
     uint64_t budget = kTuneBudget;
     double seconds = 0.0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -132,6 +133,18 @@ TEST(FlightsRequest, CombinationsThatCannotWorkAreRefused) {
          }},
         {"only out of order",
          [](FlightsRequest& r, const LayoutChange&, const auto&, const auto& b, const auto&) { r.only = &b; }},
+        {"variants with only",
+         [](FlightsRequest& r, const LayoutChange&, const auto& o, const auto&, const auto&) {
+             static const std::vector<Variant> none;
+             r.variants = &none;
+             r.only = &o;
+         }},
+        {"variants with bounced slots",
+         [](FlightsRequest& r, const LayoutChange&, const auto&, const auto&, const auto&) {
+             static const std::vector<Variant> none;
+             r.variants = &none;
+             r.keepBounces = true;
+         }},
     };
     for (const Case& c : cases) {
         FlightsRequest r{};
@@ -141,6 +154,62 @@ TEST(FlightsRequest, CombinationsThatCannotWorkAreRefused) {
         c.spoil(r, change, only, backwards, from);
         EXPECT_NE(refusedRequest(r), nullptr) << c.name;
         EXPECT_THROW(flyLaunches(r), std::invalid_argument) << c.name;
+    }
+}
+
+// Variants fly from one pool of blocks, each over its own layout as a request of its own would fly
+// it, and the caller's keeper gets every flight with its variant and its place there; where the
+// keeper says stop, the rest of that block (of that variant) is not flown.
+TEST(FlightsRequest, VariantsFlyOverTheirOwnLayoutsAndAKeeperMayStopTheRestOfABlock) {
+    const LaunchSet set = sampledLaunches(300, 5);
+    const NailTable layout = examples::layout("layouts/default.dat");
+    std::vector<Variant> variants(2, Variant{layout, {}});
+    setNail(variants[1].layout, 70, Nail{0, 0, 0});
+    for (uint32_t i = 0; i < 300; i += 2) variants[0].launches.push_back(i);
+    for (uint32_t i = 1; i < 300; i += 3) variants[1].launches.push_back(i);
+
+    const uint64_t stopAt = 10;  // variant 1 stops after the flight at k % block == stopAt
+    std::vector<std::vector<LaunchRecord>> kept{std::vector<LaunchRecord>(variants[0].launches.size()),
+                                                std::vector<LaunchRecord>(variants[1].launches.size())};
+    SumsKeeper<std::vector<uint64_t>, LaunchRecord> flown;
+    flown.make = [] { return std::vector<uint64_t>(2, 0); };
+    flown.kept = &kept;
+    flown.add = [&](std::vector<uint64_t>& sums, const Flight& f) {
+        EXPECT_EQ(f.launch, variants[f.variant].launches[f.k]);
+        ++sums[f.variant];
+        kept[f.variant][f.k] = f.record;
+        return f.variant == 0 || f.k % kBallsPerBlock != stopAt;
+    };
+    FlightsRequest r{};
+    r.launches = &set;
+    r.threads = 3;
+    r.variants = &variants;
+    r.keepers = {&flown};
+    const Flights ran = flyLaunches(r);
+    ASSERT_FALSE(ran.cancelled);
+    EXPECT_EQ(ran.flights, variants[0].launches.size() + variants[1].launches.size());
+    std::vector<uint64_t> count(2, 0);
+    for (const std::vector<uint64_t>& s : flown.sums) {
+        count[0] += s[0];
+        count[1] += s[1];
+    }
+    EXPECT_EQ(count[0], variants[0].launches.size());
+    // Variant 1's 100 launches are a whole block of 64 and a part: each stops after stopAt.
+    ASSERT_GT(variants[1].launches.size(), kBallsPerBlock + stopAt);
+    EXPECT_EQ(count[1], 2 * (stopAt + 1));
+
+    for (size_t v = 0; v < 2; ++v) {
+        const std::vector<uint64_t> only(variants[v].launches.begin(), variants[v].launches.end());
+        FlightsRequest alone{};
+        alone.launches = &set;
+        alone.layout = variants[v].layout;
+        alone.only = &only;
+        alone.keepOutcomes = true;
+        const Flights one = flyLaunches(alone);
+        for (uint64_t k = 0; k < only.size(); ++k) {
+            if (v == 1 && k % kBallsPerBlock > stopAt) continue;
+            EXPECT_EQ(std::memcmp(&kept[v][k], &one.outcomes[k], sizeof(LaunchRecord)), 0) << v << " " << k;
+        }
     }
 }
 

@@ -199,6 +199,35 @@ TEST_F(Editing, NoCommandActsWhileCoordinatesAreTyped) {
     EXPECT_EQ(t.slot[2].x, 200) << "the nudge waited";
 }
 
+TEST_F(Editing, TheTargetLineTakesTheCharactersAndTheKeysItTypesWith) {
+    const std::string kT = press("key:0x14");
+    const NailTable start = run("frame\n");
+    // Digits on the open line start no nail entry, Enter with no search behind it places
+    // nothing, and M does nothing until the line is closed.
+    NailTable t =
+        run(kT + "type 1\nframe\ntype ,\nframe\ntype 2\nframe\n" + press("enter") + kMirror + kT + click(150, 50));
+    EXPECT_EQ(t.slot[1].active, 1) << "the click placed its nail";
+    EXPECT_EQ(t.slot[3].active, 0) << "M on the open line turned no mirror editing on";
+    EXPECT_TRUE(same(run(kT + "type 1\nframe\ntype ,\nframe\ntype 2\nframe\n" + press("enter")), start));
+    // Closed (T again, or Backspace on an empty line), digits start an entry again.
+    t = run(kT + "char 8\nframe\ntype 3\nframe\ntype ,\nframe\ntype 4\nframe\n" + press("enter"));
+    EXPECT_EQ(t.slot[1].x, 3);
+    EXPECT_EQ(t.slot[1].y, 4);
+}
+
+TEST_F(Editing, ATakeOfTheJournalIsOneEditThatUndoes) {
+    const NailTable start = run("frame\n");
+    const NailTable taken = run("take 0 104 101 2 199 205 1 5 5\nframe\n");
+    EXPECT_EQ(taken.slot[0].x, 104);
+    EXPECT_EQ(taken.slot[0].y, 101);
+    EXPECT_EQ(taken.slot[2].x, 199);
+    EXPECT_EQ(taken.slot[1].active, 0) << "a free slot is not moved into a nail";
+    EXPECT_TRUE(same(run("take 0 104 101 2 199 205\nframe\n" + kUndo), start));
+    EXPECT_THROW(parseScript("take 0 1\n"), ScriptError);
+    EXPECT_THROW(parseScript("take 150 1 1\n"), ScriptError);
+    EXPECT_EQ(parseScript("tune max:2\n").at(0).text, "max:2");
+}
+
 TEST_F(Editing, ARecordedEditingSessionReplaysToTheSameTable) {
     const std::string script = kMirror + click(150, 50) + at(150, 50) + press("key:0xcd") + kUndo + click(30, 40) +
                                at(200, 200) + "down mmb\nframe\n" + at(260, 210) + "frame\nup mmb\nframe\n";

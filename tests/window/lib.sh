@@ -123,7 +123,7 @@ pel_start() {
     cd "$WORK/run" || fail "no working directory"
     "$@" >>"$WORK/stdout.txt" 2>>"$WORK/stderr.txt" &
     PID=$!
-    WID=$(timeout 10 xdotool search --sync --name '^PELMORA$' | head -n 1)
+    WID=$(timeout 10 xdotool search --sync --name '^PELMORA( - .*)?$' | head -n 1)
     [ -n "$WID" ] || fail "no window titled PELMORA within 10 s"
 }
 

@@ -117,7 +117,7 @@ for bad in "$WORK/no/such/folder/x.dat" boards; do
     timeout 10 "$BIN" --edit --layout "$bad" >>"$WORK/stdout.txt" 2>"$WORK/refused.txt"
     status=$?
     [ "$status" -eq 1 ] || fail "--edit --layout $bad: exit status $status, not 1"
-    [ -z "$(xdotool search --name '^PELMORA$' 2>/dev/null)" ] || fail "--edit --layout $bad opened a window"
+    [ -z "$(xdotool search --name '^PELMORA( - .*)?$' 2>/dev/null)" ] || fail "--edit --layout $bad opened a window"
     grep -q -- "$bad" "$WORK/refused.txt" || fail "the refusal does not name $bad: $(cat "$WORK/refused.txt")"
 done
 pel_start env HOME="$WORK/home" XDG_DATA_HOME= "$BIN" --layout "$WORK/no/such/folder/x.dat"

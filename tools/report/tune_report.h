@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/tune.h"
+#include "live/tune_request.h"
 
 namespace pel {
 
@@ -25,9 +26,7 @@ struct TuneResult {
 
 // "10,15,25,25,15,10", "max:2" or "min:0".
 std::string targetText(const TuneTarget& target);
-// The reverse: six shares in percent, each 0 to 100 and all at most 100, or max:K / min:K with
-// K 0 .. 5. false with why otherwise.
-bool readTuneTarget(const std::string& text, TuneTarget& target, std::string& why);
+// The reverse is readTuneTarget (live/tune_request.h), which the window reads its targets with.
 
 std::string tuneText(const TuneResult& r);
 nlohmann::ordered_json tuneJson(const TuneResult& r);
