@@ -77,11 +77,22 @@ WallReach wallReach(const WallTable& walls) {
 namespace {
 
 // Bit for bit: a table that is equal but not identical (0 against -0) is simply built again.
-// Asked every frame of every flight; the library's comparison reads the table in the widest
-// loads the processor has.
+// Asked every frame of every flight: the differences are gathered without a branch.
 bool sameWalls(const WallTable& a, const WallTable& b) {
-    static_assert(sizeof(WallTable) == kWallCount * 4 * sizeof(double), "no padding to compare");
-    return std::memcmp(&a, &b, sizeof(WallTable)) == 0;
+    using Bits = uint64_t __attribute__((vector_size(16)));
+    static_assert(sizeof(WallTable) % sizeof(Bits) == 0);
+    const auto* u = reinterpret_cast<const unsigned char*>(&a);
+    const auto* v = reinterpret_cast<const unsigned char*>(&b);
+    Bits any = {0, 0};
+#pragma GCC unroll 16
+    for (size_t at = 0; at < sizeof(WallTable); at += sizeof(Bits)) {
+        Bits p;
+        Bits q;
+        std::memcpy(&p, u + at, sizeof p);
+        std::memcpy(&q, v + at, sizeof q);
+        any |= p ^ q;
+    }
+    return (any[0] | any[1]) == 0;
 }
 
 }  // namespace
