@@ -74,7 +74,10 @@ void simulateFrame(Game& game, StepContext& step, Random& rng, EditSession* edit
     } else {
         // 100 substeps, then the removal looks at where they left the ball, then settling.
         stepBall(game.ball, game.nails, game.walls, game.pockets, step);
-        if (removeBall(game.ball, lineOpen ? withoutKey(in.keys, kKeyD) : in.keys)) game.shooter.moving = 1;
+        // The copy without D is made only while the line is open: every flight passes here.
+        const bool removed =
+            lineOpen ? removeBall(game.ball, withoutKey(in.keys, kKeyD)) : removeBall(game.ball, in.keys);
+        if (removed) game.shooter.moving = 1;
         settlePockets(game.pockets);
     }
 }

@@ -3,7 +3,8 @@
 // substep, and the floor, the bare gravity-and-move arithmetic for the same number of frames.
 // Then, on every example board and the lattice, a whole one-thread stats run's stepped frame
 // (per-ball set-up and launch frames included) against that floor, both timed in the same
-// iteration, as a ratio. Then the stats
+// iteration, as a ratio, with the processor's counts of both where the kernel lets them be read.
+// Then the stats
 // engine itself, the game's whole frame per ball, on one and on two threads, and what keeping the
 // nail grid costs per frame against building it again.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "analysis/launch.h"
 #include "analysis/stats.h"
 #include "app/game.h"
+#include "bench/frame_counters.h"
 #include "board/layout_file.h"
 #include "sim/nail_grid.h"
 #include "tests/support/example_layouts.h"
@@ -159,7 +161,9 @@ const StatsBalls& statsBalls(int which) {
 // same machine, in the process's CPU time (the run flies on a thread of its own) so that a busy
 // machine's other processes are not counted. Counters: nanoseconds per stepped frame of each,
 // their ratio, and the ratio of the same two in wall-clock time (x_floor_wall), which a busy
-// machine makes noisier.
+// machine makes noisier. Where the processor's counters can be read, cycles, instructions and
+// branch misses per frame of each as well (frame_cycles, floor_cycles, ...; x_floor_cycles), which
+// the load does not move; where they cannot, the label says so.
 void BM_StatsFrameOverFloor(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const StatsBalls& s = statsBalls(which);
@@ -173,15 +177,25 @@ void BM_StatsFrameOverFloor(benchmark::State& state) {
     double steppedWall = 0.0;
     double floorWall = 0.0;
     uint64_t frames = 0;
+    static const bench::FrameCounters counters;
+    uint64_t steppedCounts[bench::FrameCounters::kEvents] = {};
+    uint64_t floorCounts[bench::FrameCounters::kEvents] = {};
     for (auto _ : state) {
         double w0 = wallNs();
         double t0 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+        bench::FrameCounters::Reading c0 = counters.read();
         StatsRun run = runStats(req);
+        bench::FrameCounters::Reading c1 = counters.read();
         double t1 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
         double w1 = wallNs();
         for (size_t i = 0; i < s.launched.size(); ++i) floorFrames(s.launched[i], s.frames[i]);
+        bench::FrameCounters::Reading c2 = counters.read();
         double t2 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
         double w2 = wallNs();
+        for (int e = 0; e < bench::FrameCounters::kEvents; ++e) {
+            steppedCounts[e] += c1.count[e] - c0.count[e];
+            floorCounts[e] += c2.count[e] - c1.count[e];
+        }
         if (run.tally.totals.frameSum != s.frameSum) state.SkipWithError("the run's frames changed");
         stepped += t1 - t0;
         floor += t2 - t1;
@@ -196,7 +210,20 @@ void BM_StatsFrameOverFloor(benchmark::State& state) {
     state.counters["x_floor"] = frameNs / floorNs;
     state.counters["x_floor_wall"] = steppedWall / floorWall;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kStatsBalls));
-    state.SetLabel(kBoards[which]);
+    if (counters.available()) {
+        const char* const names[] = {"cycles", "instructions", "branch_misses"};
+        auto perFrame = [frames](uint64_t n) { return static_cast<double>(n) / static_cast<double>(frames); };
+        for (int e = 0; e < bench::FrameCounters::kEvents; ++e) {
+            state.counters[std::string("frame_") + names[e]] = perFrame(steppedCounts[e]);
+            state.counters[std::string("floor_") + names[e]] = perFrame(floorCounts[e]);
+        }
+        if (floorCounts[0] > 0) {
+            state.counters["x_floor_cycles"] = perFrame(steppedCounts[0]) / perFrame(floorCounts[0]);
+        }
+        state.SetLabel(kBoards[which]);
+    } else {
+        state.SetLabel(std::string(kBoards[which]) + "; " + counters.why());
+    }
 }
 BENCHMARK(BM_StatsFrameOverFloor)->DenseRange(0, kBoardCount - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,9 @@
 // frame when the ball has left the play area or on D.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "board/nails.h"
 #include "core/input.h"
@@ -71,6 +73,11 @@ inline void substepMotion(double& x, double& y, double& vy, double dx) {
 }
 inline void substepMotion(Ball& b) { substepMotion(b.x, b.y, b.vy, b.vx / 100.0); }
 
+// The visit of a run whose centres nobody looks at.
+struct SkipVisit {
+    void operator()(double, double) const {}
+};
+
 // n substeps of substepMotion, calling visit(x, y) after each: the same additions in the same
 // order. A run is bounded by the divider, not by the additions, so the divisions of two
 // substeps go to it as one two-lane division, which rounds each lane as the single one would.
@@ -94,7 +101,21 @@ inline void substepRun(double& x, double& y, double& vy, double dx, int n, Visit
         py = py + fall[1];
         visit(px, py);
     }
-    if (k < n) {
+    if constexpr (std::is_same_v<std::decay_t<Visit>, SkipVisit>) {
+        // Nothing to visit: the odd last substep is worked out either way and kept by a mask,
+        // since a run's length is even or odd as it happens and no branch could foresee it.
+        double qx = px;
+        double qy = py;
+        double qvy = pvy;
+        substepMotion(qx, qy, qvy, dx);
+        const uint64_t odd = uint64_t{0} - static_cast<uint64_t>(n & 1);
+        auto pick = [odd](double one, double none) {
+            return std::bit_cast<double>((std::bit_cast<uint64_t>(one) & odd) | (std::bit_cast<uint64_t>(none) & ~odd));
+        };
+        px = pick(qx, px);
+        py = pick(qy, py);
+        pvy = pick(qvy, pvy);
+    } else if (k < n) {
         substepMotion(px, py, pvy, dx);
         visit(px, py);
     }

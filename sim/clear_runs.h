@@ -35,7 +35,8 @@ struct Motion {
 // so it does exactly when it is positive at both ends.
 inline bool staysPositive(double c, double b, double a, int n) {
     double jd = n;
-    return c > 0.0 && c + b * jd + a * (jd * (jd + 1.0) * 0.5) > 0.0;
+    // Both ends asked at once: one branch for the caller, not two.
+    return (c > 0.0) & (c + b * jd + a * (jd * (jd + 1.0) * 0.5) > 0.0);
 }
 
 // The largest j in 0..limit up to which f stays positive (see staysPositive): the root, in the
@@ -68,7 +69,7 @@ inline bool staysPositive(double c, double b, double a, int n) {
     if (!(d2 > r * r)) return 0;
     double away = rx * m.dx + ry * m.uy;
     // Moving away, and gravity pulling away too: the bound never shrinks.
-    if (away >= 0.0 && ry >= 0.0) return limit;
+    bool receding = (away >= 0.0) & (ry >= 0.0);
     // The distance across the line of motion is cross / |v|, and the fall moves the ball across
     // it by G(j) * dx / |v|, where G(j) = g/100 * j(j+1)/2. When the fall only widens it, a line
     // that misses the circle stays clear of it; otherwise it stays clear while the fall has not
@@ -76,7 +77,9 @@ inline bool staysPositive(double c, double b, double a, int n) {
     double cross = ry * m.dx - rx * m.uy;
     double v2 = m.dx * m.dx + m.uy * m.uy;
     bool misses = cross * cross > v2 * (r * r);
-    if (misses && cross * m.dx >= 0.0) return limit;
+    // Both answers are worked out and asked as one: the one branch is far easier to foresee
+    // than the two, whose outcomes change from one obstacle to the next.
+    if (receding | (misses & (cross * m.dx >= 0.0))) return limit;
     // d * (d - r) >= (d2 - r * r) / 2: when the bound holds over the whole run with that in
     // place of its first term, no root is needed.
     double fall = kGravityPull * std::min(ry, 0.0);

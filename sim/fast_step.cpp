@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "sim/fast_step.h"
@@ -53,10 +54,12 @@ bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bi
 // The ball's motion from where it is now.
 Motion motionOf(const Ball& b) { return Motion{b.x, b.y, b.vx / 100.0, b.vy / 100.0}; }
 
-// Whether collideWalls would act on this wall: its own tests, in its own arithmetic.
+// Whether collideWalls would act on this wall: its own tests, in its own arithmetic, gathered
+// without a branch (the due substep asks it of a wall that is nearly never in reach).
 bool wallInReach(const Wall& w, double x, double y) {
-    if (y < w.top || y > w.bottom) return false;
-    return std::fabs(w.x - w.halfWidth - x) <= kBallRadius || std::fabs(w.halfWidth + w.x - x) <= kBallRadius;
+    bool level = !(y < w.top) & !(y > w.bottom);
+    return level &
+           ((std::fabs(w.x - w.halfWidth - x) <= kBallRadius) | (std::fabs(w.halfWidth + w.x - x) <= kBallRadius));
 }
 
 // Whether no wall can act on a ball centred at (x, y).
@@ -85,6 +88,7 @@ PocketPlaces placesOf(const PocketTable& pockets) {
 bool samePlaces(const PocketPlaces& a, const PocketTable& pockets) {
     CentreBits diff = {0, 0};
     uint32_t enabled = 0;
+#pragma GCC unroll 10
     for (int i = 0; i < kPocketRecords; ++i) {
         const Pocket& p = pockets.pocket[i];
         static_assert(offsetof(Pocket, y) == offsetof(Pocket, x) + sizeof(double));
@@ -193,11 +197,19 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
     constexpr double kNailLimit = kNailContact + kMargin + kHorizon + kMargin;
+    // First the entries near enough, gathered without a branch (which of a cell's nails pass
+    // changes from span to span, and no predictor could follow it), then their clear runs.
+    uint16_t near[kNailSlots];
+    int nearCount = 0;
     for (int e = g.start[cell]; e < g.start[cell + 1]; ++e) {
         const GridNail& n = g.entry[e];
         double rx = b.x - n.x;
         double ry = b.y - n.y;
-        if (rx * rx + ry * ry > kNailLimit * kNailLimit) continue;
+        near[nearCount] = static_cast<uint16_t>(e);
+        nearCount += rx * rx + ry * ry > kNailLimit * kNailLimit ? 0 : 1;
+    }
+    for (int k = 0; k < nearCount; ++k) {
+        const GridNail& n = g.entry[near[k]];
         int clear = clearOfPoint(m, n.x, n.y, kNailContact, length);
         s.ob[s.nails] = Obstacle{n.x, n.y, n.slot, clear};
         s.nails += clear < length ? 1 : 0;
@@ -255,7 +267,7 @@ void glide(Ball& b, int substeps, const Heat& heat) {
             if (rising) addCentre(*box, x, y);
         });
     } else {
-        substepRun(b.x, b.y, b.vy, dx, substeps, [](double, double) {});
+        substepRun(b.x, b.y, b.vy, dx, substeps, SkipVisit{});
     }
     if (box != nullptr) addCentre(*box, b.x, b.y);
 }
@@ -280,10 +292,12 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
             o.clear = at + clearOfPoint(motionOf(b), o.x, o.y, watchRadius(*w.watch, o.index), s.length - at);
         }
     }
-    // Nails not due are not touched, so the first due one that touches is the highest slot.
+    // Nails not due are not touched, so the first due one that touches is the highest slot. Both
+    // tests are made and joined without a branch: which nails are due changes from substep to
+    // substep, while a touch is rare.
     for (int i = 0; i < s.nails; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear < at && touchesNail(b.x, b.y, o.x, o.y)) {
+        if ((o.clear < at) & touchesNail(b.x, b.y, o.x, o.y)) {
             bounce(b, o.x, o.y, w);
             // The bounce left the planned path: walls and pockets are tested in full.
             if (!outsideWalls(w.wallBox, b.x, b.y)) b.collideWalls(w.walls);
@@ -293,7 +307,7 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
     }
     for (int i = s.nails; i < s.nails + s.walls; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear < at && wallInReach(w.walls.wall[o.index], b.x, b.y)) {
+        if ((o.clear < at) & wallInReach(w.walls.wall[o.index], b.x, b.y)) {
             b.collideWalls(w.walls);
             detectPockets(w.pockets, b);
             return true;
@@ -307,21 +321,30 @@ bool dueSubstep(Ball& b, Span& s, const World& w) {
         // An entry noted: that pocket is not watched for the rest of the frame.
         if (insideCount(w.pockets) != before) watchPockets(s, motionOf(b), w);
     }
-    // Nothing touched: the obstacles that were due get their clear run from here.
+    // Nothing touched: the obstacles that were due get their clear run from here, and the next
+    // due substep is found in the same pass (firstDue's rule).
     Motion now = motionOf(b);
     int left = s.length - at;
-    for (int i = 0; i < s.nails + s.walls + s.pockets; ++i) {
+    int due = s.length + 1;
+    for (int i = 0; i < s.watches; ++i) due = std::min(due, s.wob[i].clear + 1);
+    const int walls = s.nails + s.walls;
+    const int all = walls + s.pockets;
+    for (int i = 0; i < s.nails; ++i) {
         Obstacle& o = s.ob[i];
-        if (o.clear >= at) continue;
-        if (i < s.nails) {
-            o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
-        } else if (i < s.nails + s.walls) {
-            o.clear = at + clearOfWall(now, w.walls.wall[o.index], left);
-        } else {
-            o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
-        }
+        if (o.clear < at) o.clear = at + clearOfPoint(now, o.x, o.y, kNailContact, left);
+        due = std::min(due, o.clear + 1);
     }
-    s.due = firstDue(s);
+    for (int i = s.nails; i < walls; ++i) {
+        Obstacle& o = s.ob[i];
+        if (o.clear < at) o.clear = at + clearOfWall(now, w.walls.wall[o.index], left);
+        due = std::min(due, o.clear + 1);
+    }
+    for (int i = walls; i < all; ++i) {
+        Obstacle& o = s.ob[i];
+        if (o.clear < at) o.clear = at + clearOfPoint(now, o.x, o.y, kCaptureRadius, left);
+        due = std::min(due, o.clear + 1);
+    }
+    s.due = due;
     return false;
 }
 

@@ -15,8 +15,11 @@ inline constexpr int kGridCols = 21;  // 0..672; the outer cells reach to infini
 inline constexpr int kGridRows = 16;  // 0..512
 inline constexpr int kGridCells = kGridCols * kGridRows;
 // A cell lists every nail within this Chebyshev distance of its area. 23 covers a contact
-// (22.65 plus rounding); the rest is how far the ball may move before it looks at a cell again.
-inline constexpr int kGridReach = 55;
+// (22.65 plus rounding); the rest is how far the ball may move before it looks at a cell again:
+// a shorter horizon plans more spans, a longer one tests more nails in each. 22 px gave the
+// fewest instructions and branch misses on the example boards (16 px about as many misses for
+// more instructions; 27, 32 and 48 px more of both).
+inline constexpr int kGridReach = 45;
 inline constexpr double kGridHorizon = kGridReach - 23;
 // A nail's reach box spans at most this many cells per axis.
 inline constexpr int kGridSpan = (2 * kGridReach) / kGridCell + 2;

@@ -1,6 +1,8 @@
 // Pocket detection and settling.
 #include "sim/pockets.h"
 
+#include <cstdint>
+
 #include "sim/ball.h"
 
 namespace pel {
@@ -27,7 +29,13 @@ void detectPockets(PocketTable& pockets, Ball ball) {
     }
 }
 
+// Every frame of every flight ends here, and nearly every time no visit is open and the ball was
+// in no pocket: then settling changes nothing, which one pass without a branch tells.
 void settlePockets(PocketTable& pockets) {
+    uint32_t open = 0;
+#pragma GCC unroll 10
+    for (const Pocket& p : pockets.pocket) open |= static_cast<uint32_t>(p.hits | p.inside);
+    if (open == 0) return;
     for (Pocket& p : pockets.pocket) {
         if (p.enabled != 1) continue;
         if (p.inside == 1) {

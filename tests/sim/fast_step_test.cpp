@@ -101,7 +101,8 @@ using Between = std::function<void(Game&, long frame)>;
 const std::vector<NailTable>& exampleLayouts() {
     static const std::vector<NailTable> layouts = {
         examples::layout("layouts/classic.dat"), examples::layout("layouts/funnel.dat"),
-        examples::layout("layouts/sparse.dat"), examples::layout("tests/data/lattice.dat")};
+        examples::layout("layouts/sparse.dat"), examples::layout("tests/data/lattice.dat"),
+        examples::layout("layouts/default.dat")};
     return layouts;
 }
 
