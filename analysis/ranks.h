@@ -61,16 +61,14 @@ Ranks& aloneRanks();
 inline Ranks& ranksOr(Ranks* given) { return given != nullptr ? *given : aloneRanks(); }
 
 // The ranks the program runs on, set by its main before any run and kept until after the last
-// (nullptr: one rank alone again). The program's commands pass them to the runs they ask for;
-// the tune search alone still reads them here.
+// (nullptr: one rank alone again). Only the program's commands read them here, to pass them to
+// the runs they ask for.
 Ranks& programRanks();
 void setProgramRanks(Ranks* shared);
 
 // Rank 0's answer, on every rank: for a choice made by the clock or a signal, which each rank
 // would otherwise make for itself, and then the ranks would part ways.
 bool rankZeroSays(Ranks& ranks, bool mine);
-// The same over the program's ranks, for the tune search.
-inline bool rankZeroSays(bool mine) { return rankZeroSays(programRanks(), mine); }
 
 // The blocks the dealer hands a rank of threads threads per ask, with remaining blocks not yet
 // dealt out among ranks ranks: a 256th of each rank's share of what remains, at least a block

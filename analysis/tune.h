@@ -155,9 +155,9 @@ TuneSearch searchTune(const TuneRequest& request, const TuneProgress& progress =
 // Sampled, distances of share targets carry a delta-method interval: the normal interval of the
 // per-ball contributions sum_p g_p * 100 * visits_p, g_p the sign of the pocket's measured share
 // minus its target; max/min targets carry the pocket's share interval and paired difference.
-// Exact, every figure is the exact one.
+// Exact, every figure is the exact one. ranks: shared among them (null: one rank alone).
 TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& target, const LaunchSet& launches,
-                    int threads);
+                    int threads, Ranks* ranks = nullptr);
 
 // proveTune's exact proof of A and B over launches (a complete set or a part) from every
 // launch's record under each (a[i], b[i]: launch i's), without a flight.

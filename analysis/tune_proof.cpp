@@ -67,7 +67,7 @@ TuneProof proofOfRecords(const TuneTarget& target, const LaunchSet& launches, co
 }
 
 TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& target, const LaunchSet& launches,
-                    int threads) {
+                    int threads, Ranks* ranks) {
     auto started = std::chrono::steady_clock::now();
     const bool exact = launches.complete;
     CompareRequest req{};
@@ -78,7 +78,7 @@ TuneProof proveTune(const NailTable& a, const NailTable& b, const TuneTarget& ta
     req.threads = threads;
     req.launches = &launches;
     req.keepOutcomes = !exact && target.shares;
-    req.ranks = &programRanks();
+    req.ranks = ranks;
     CompareRun run = runCompare(req);
 
     TuneProof out = proofStart(launches);

@@ -206,7 +206,8 @@ int tune(const Options& o) {
     if (o.checkBalls == 0 && r.search.proved)
         r.proof = r.search.proof;
     else
-        r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : *req.exact, o.threads);
+        r.proof = proveTune(req.layout, r.search.layout, req.target, o.checkBalls > 0 ? check : *req.exact, o.threads,
+                            &programRanks());
     // Written once the proof is done: a second Ctrl+C, which ends the program at once during
     // the proof, then leaves --out as it was, and the save's rename puts the whole file there or
     // nothing.
