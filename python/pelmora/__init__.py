@@ -185,14 +185,16 @@ def check(layout, exact=False, balls=None, seed=None, phases=None, threads=None,
                        "check")
 
 
-def tune(layout, target, out=None, radius=6, moves=None, balls=10000, check_balls=0, budget=12000000, time=0.0,
+def tune(layout, target, out=None, radius=6, moves=None, balls=10000, check_balls=0, budget=None, time=0.0,
          seed=1, threads=None, phases=None, progress=False):
     """pelmora-sim tune: a search for nail moves towards target ("10,15,25,25,15,10", six numbers, or
     "max:K" / "min:K"), proved exact (or on check_balls held-out balls). result.tuned is the tuned
-    Layout; out: also written there, as the game saves."""
+    Layout; out: also written there, as the game saves. budget: flights (None: the command's default,
+    a number of complete sets of launches counted at cost)."""
     if not isinstance(target, str):
         target = ",".join(repr(float(t)) if not float(t).is_integer() else str(int(t)) for t in target)
     with _Bar(progress) as shown:
+        flights = 0 if budget is None else budget
         return _result(_pelmora.tune(_layout(layout), target, "" if out is None else str(out), radius, moves,
-                                     balls, check_balls, budget, time, seed, threads, _phases(phases), shown),
+                                     balls, check_balls, flights, time, seed, threads, _phases(phases), shown),
                        "tune")
