@@ -241,7 +241,7 @@ bool canReplace(const std::string& path, std::string& why) {
     }
     const std::string dir = directoryOf(path);
     if (!mayWriteIn(dir)) {
-        why = "its directory '" + dir + "' cannot be written";
+        why = "is in a directory that cannot be written ('" + dir + "')";
         return false;
     }
     return true;
