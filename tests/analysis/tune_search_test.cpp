@@ -85,13 +85,15 @@ TEST(TuneResume, FlightsTakenUpFromKeptStatesAreThoseFromTheShooter) {
         const std::vector<uint32_t> reached = launchesReached(ex.balls, second, 0, set.size());
         std::vector<FlightState> store;
         ResumeStates near;
-        ASSERT_TRUE(statesNear(moved, set, reached, {nails.watch[static_cast<size_t>(n1)]}, kStuckFrames, 2, nullptr, &ex.from, store, near));
+        ASSERT_TRUE(statesNear(moved, set, reached, {nails.watch[static_cast<size_t>(n1)]}, kStuckFrames, 2, nullptr,
+                               &ex.from, store, near));
         std::vector<MoveChange> change;
         std::vector<std::vector<LaunchRecord>> kept;
         ASSERT_TRUE(measureMoves(moved, nails, {second}, {reached}, set, ex.balls, signs, kStuckFrames, 2, nullptr,
                                  change, &kept, UINT64_MAX, &near));
         const std::vector<LaunchRecord> twice = fromShooter(movedLayout(moved, nails, second), set, nails, reached);
-        for (size_t k = 0; k < reached.size(); ++k) expectSame(kept[0][k], twice[k], std::string(name) + " second", false);
+        for (size_t k = 0; k < reached.size(); ++k)
+            expectSame(kept[0][k], twice[k], std::string(name) + " second", false);
 
         SearchBalls balls;
         drawSearchBalls(ex, 300, 9, balls);
@@ -127,7 +129,6 @@ TEST(TuneResume, SearchBallsAreDrawnByWeightAndGrowFromTheSameFirstOnes) {
     EXPECT_NEAR(seen[2], 6000, 200);
     for (const CompleteLaunch& l : big.set.launches) EXPECT_EQ(l.weight, 1u);
 }
-
 
 // The phases' board: the splitter, every ball onto one nail that parts them between two
 // pockets; confirmed on two phases of the sweep.

@@ -99,9 +99,9 @@ TEST(TuneCli, BadInputExitsTwoNamingIt) {
     // Refused before any flight with status 1: an --out that cannot be written, an --out that
     // is the start itself (by another name too), a --png that cannot be written.
     const std::string copy = tempPath("start.dat");
-    ASSERT_EQ(sim("tune --layout " + kSplitter + " --target max:1 --budget 1 --phases 100..100 --out '" + copy + "'")
-                  .status,
-              0);
+    ASSERT_EQ(
+        sim("tune --layout " + kSplitter + " --target max:1 --budget 1 --phases 100..100 --out '" + copy + "'").status,
+        0);
     const std::string before = simrun::readFile(copy);
     const std::string dotted = tempPath("./start.dat");
     for (const auto& [args, flag] : std::vector<std::pair<std::string, std::string>>{

@@ -59,8 +59,8 @@ std::string sampledProof(const TuneResult& r) {
         ShareText sb = shareText(share(pf.b.noPocket, n), ib.low, ib.high);
         Difference d = pairedDifference(pf.diff.noPocket, n);
         ShareText sd = pointsText(d.mean, d.low, d.high);
-        t.rows.push_back({"none", sa.share, sb.share, sb.interval, "", sd.share + (d.significant ? " *" : ""),
-                          sd.interval});
+        t.rows.push_back(
+            {"none", sa.share, sb.share, sb.interval, "", sd.share + (d.significant ? " *" : ""), sd.interval});
     }
     out += tableText(t);
     out += "*: the interval excludes zero\n\n";
