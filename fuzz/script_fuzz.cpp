@@ -39,6 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case pel::Op::Nail:
                     if (d.values.size() != 4 || d.values[0] < 0 || d.values[0] >= pel::kNailSlots) std::abort();
                     break;
+                case pel::Op::Tune:
+                    if (d.text.empty()) std::abort();
+                    break;
+                case pel::Op::Take:
+                    if (d.values.size() % 3 != 0) std::abort();
+                    for (size_t i = 0; i < d.values.size(); i += 3) {
+                        if (d.values[i] < 0 || d.values[i] >= pel::kNailSlots) std::abort();
+                    }
+                    break;
                 case pel::Op::Seed:
                 case pel::Op::Edit:
                 case pel::Op::Close: break;
