@@ -24,6 +24,32 @@ uint32_t reachOf(const SlotBits& bounced, uint32_t near, const MovableNails& nai
     return bits;
 }
 
+// A request to fly launches part of set over layout, each taken up from its state in from when
+// given (states holds them for the request, so it must outlive the flight).
+FlightsRequest partRequest(const LaunchSet& set, const NailTable& layout, int threads, int64_t frameCap,
+                           const std::vector<uint64_t>& part, const ResumeStates* from, ResumeStates& states,
+                           const std::atomic<bool>* cancel, Ranks* ranks) {
+    FlightsRequest req{};
+    req.launches = &set;
+    req.layout = layout;
+    req.threads = threads;
+    req.frameCap = frameCap;
+    req.only = &part;
+    if (from != nullptr) {
+        states.clear();
+        for (uint64_t i : part) states.push_back((*from)[i]);
+        req.from = &states;
+    }
+    req.cancel = cancel;
+    req.ranks = ranks;
+    return req;
+}
+
+// The frames a flight of part's k-th launch flew: from its state where it was taken up.
+auto framesFlown(const LaunchRecord& r, const ResumeStates* from, const ResumeStates& states, size_t k) {
+    return r.frames - (from != nullptr && states[k] != nullptr ? states[k]->frames : 0);
+}
+
 uint32_t maskOf(const TuneMove& move) {
     uint32_t m = 0;
     for (int k : move.nails) m |= uint32_t{1} << k;
@@ -53,29 +79,17 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
         const uint64_t end = std::min(count, at + kChunk);
         part.clear();
         for (uint64_t k = at; k < end; ++k) part.push_back(which != nullptr ? (*which)[k] : k);
-        FlightsRequest req{};
-        req.launches = &set;
-        req.layout = layout;
-        req.threads = threads;
+        FlightsRequest req = partRequest(set, layout, threads, kStuckFrames, part, from, states, cancel, ranks);
         req.keepOutcomes = true;
         req.keepBounces = true;
         req.watch = nails.watch;
-        req.only = &part;
-        if (from != nullptr) {
-            states.clear();
-            for (uint64_t i : part) states.push_back((*from)[i]);
-            req.from = &states;
-        }
-        req.cancel = cancel;
-        req.ranks = ranks;
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
         for (size_t k = 0; k < part.size(); ++k) {
             LaunchRecord& r = into[part[k]];
             r = f.outcomes[k];
             r.near = reachOf(f.bounced[k], r.near, nails);
-            if (frames != nullptr)
-                *frames += r.frames - (from != nullptr && states[k] != nullptr ? states[k]->frames : 0);
+            if (frames != nullptr) *frames += framesFlown(r, from, states, k);
         }
     }
     return true;
@@ -133,19 +147,8 @@ bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector
     watched.added = places;
     std::vector<uint64_t> part(launches.begin(), launches.end());
     std::vector<const FlightState*> states;
-    FlightsRequest req{};
-    req.launches = &set;
-    req.layout = layout;
-    req.threads = threads;
-    req.frameCap = frameCap;
+    FlightsRequest req = partRequest(set, layout, threads, frameCap, part, from, states, cancel, ranks);
     req.keepStatesFor = &watched;
-    req.only = &part;
-    if (from != nullptr) {
-        for (uint64_t i : part) states.push_back((*from)[i]);
-        req.from = &states;
-    }
-    req.cancel = cancel;
-    req.ranks = ranks;
     Flights f = flyLaunches(req);
     if (f.cancelled) return false;
     if (frames != nullptr) {
@@ -167,26 +170,6 @@ bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector
         out[i] = &store[j];
     }
     return true;
-}
-
-VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t from, uint64_t to, int threads,
-                      const std::atomic<bool>* cancel, Ranks* ranks) {
-    std::vector<uint64_t> part;
-    VisitCounts out{};
-    for (uint64_t at = from; at < to; at += kChunk) {
-        part.clear();
-        for (uint64_t i = at; i < std::min(to, at + kChunk); ++i) part.push_back(i);
-        FlightsRequest req{};
-        req.launches = &set;
-        req.layout = layout;
-        req.threads = threads;
-        req.only = &part;
-        req.cancel = cancel;
-        req.ranks = ranks;
-        Flights f = flyLaunches(req);
-        for (size_t p = 0; p < kPocketCount; ++p) out[p] += f.tally.totals.visits[p];
-    }
-    return out;
 }
 
 NailTable movedLayout(const NailTable& layout, const MovableNails& nails, const TuneMove& move) {
@@ -228,22 +211,10 @@ bool measureMove(const NailTable& variant, const MovableNails& nails, const std:
         const size_t end = std::min<size_t>(launches.size(), at + chunk);
         part.assign(launches.begin() + static_cast<std::ptrdiff_t>(at),
                     launches.begin() + static_cast<std::ptrdiff_t>(end));
-        FlightsRequest req{};
-        req.launches = &set;
-        req.layout = variant;
-        req.threads = threads;
-        req.frameCap = frameCap;
+        FlightsRequest req = partRequest(set, variant, threads, frameCap, part, from, states, cancel, ranks);
         req.keepOutcomes = true;
         req.keepBounces = kept != nullptr;
         if (kept != nullptr) req.watch = nails.watch;
-        req.only = &part;
-        if (from != nullptr) {
-            states.clear();
-            for (uint64_t i : part) states.push_back((*from)[i]);
-            req.from = &states;
-        }
-        req.cancel = cancel;
-        req.ranks = ranks;
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
         for (size_t k = 0; k < part.size(); ++k) {
@@ -251,7 +222,7 @@ bool measureMove(const NailTable& variant, const MovableNails& nails, const std:
             const uint64_t i = part[k];
             const uint64_t weight = set.weight(i);
             ++sum.flights;
-            sum.frames += b.frames - (from != nullptr && states[k] != nullptr ? states[k]->frames : 0);
+            sum.frames += framesFlown(b, from, states, k);
             if (b.stuck) {
                 sum.stalls = true;
                 sum.stuckDraws += weight;

@@ -65,10 +65,6 @@ bool statesNear(const NailTable& layout, const LaunchSet& set, const std::vector
                 const ResumeStates* from, std::vector<FlightState>& store, ResumeStates& out,
                 uint64_t* frames = nullptr, Ranks* ranks = nullptr);
 
-// The visits of launches [from, to) of set over layout, counted with their weights.
-VisitCounts flyCounts(const NailTable& layout, const LaunchSet& set, uint64_t from, uint64_t to, int threads,
-                      const std::atomic<bool>* cancel, Ranks* ranks = nullptr);
-
 // Every flight here is shared among ranks (null: this process's alone), as the flights layer
 // shares it.
 
