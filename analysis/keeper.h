@@ -84,6 +84,17 @@ public:
     virtual void end() {}
 };
 
+// A keeper's record of each position, for the exchange between ranks: the entries of the spans
+// this rank flew put, and another rank's spans taken back in the same order.
+template <typename T>
+void putSpans(std::string& bytes, const std::vector<T>& kept, const std::vector<BlockSpan>& spans) {
+    for (const BlockSpan& s : spans) putPlain(bytes, kept.data() + s.first, s.last - s.first);
+}
+template <typename T>
+void takeSpans(PlainReader& in, std::vector<T>& kept, const std::vector<BlockSpan>& spans) {
+    for (const BlockSpan& s : spans) in.take(kept.data() + s.first, s.last - s.first);
+}
+
 // A record of each flight (of every position): of(flight) on the thread that flew it, written
 // to its own entry, brought to every rank. T: a plain record.
 template <typename T>
@@ -96,12 +107,8 @@ public:
     void begin(const FlightsPlan& plan) override { into_.assign(plan.count, T{}); }
     std::unique_ptr<KeeperPart> part(Flyer& /*flyer*/) override { return std::make_unique<Part>(*this); }
     void gather(std::vector<std::unique_ptr<KeeperPart>>& /*parts*/) override {}
-    void put(std::string& bytes, const std::vector<BlockSpan>& mine) const override {
-        for (const BlockSpan& s : mine) putPlain(bytes, into_.data() + s.first, s.last - s.first);
-    }
-    void take(PlainReader& in, const std::vector<BlockSpan>& theirs) override {
-        for (const BlockSpan& s : theirs) in.take(into_.data() + s.first, s.last - s.first);
-    }
+    void put(std::string& bytes, const std::vector<BlockSpan>& mine) const override { putSpans(bytes, into_, mine); }
+    void take(PlainReader& in, const std::vector<BlockSpan>& theirs) override { takeSpans(in, into_, theirs); }
 
 private:
     struct Part final : KeeperPart {

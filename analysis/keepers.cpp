@@ -24,12 +24,8 @@ public:
         return p;
     }
     void gather(std::vector<std::unique_ptr<KeeperPart>>& /*parts*/) override {}
-    void put(std::string& bytes, const std::vector<BlockSpan>& mine) const override {
-        for (const BlockSpan& s : mine) putPlain(bytes, into_.data() + s.first, s.last - s.first);
-    }
-    void take(PlainReader& in, const std::vector<BlockSpan>& theirs) override {
-        for (const BlockSpan& s : theirs) in.take(into_.data() + s.first, s.last - s.first);
-    }
+    void put(std::string& bytes, const std::vector<BlockSpan>& mine) const override { putSpans(bytes, into_, mine); }
+    void take(PlainReader& in, const std::vector<BlockSpan>& theirs) override { takeSpans(in, into_, theirs); }
 
 private:
     struct Part final : KeeperPart {
