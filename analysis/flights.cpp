@@ -76,6 +76,7 @@ std::unique_ptr<WatchList> watchListOf(const std::vector<Place>& places) {
         w->radius[k] = places[static_cast<size_t>(k)].radius;
     }
     w->near = 0;
+    indexWatch(*w);
     return w;
 }
 

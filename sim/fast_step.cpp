@@ -119,6 +119,13 @@ struct World {
     CentreBox* centres;
 };
 
+// How far a span may take the ball from where it was planned: the nails its cell lists are then
+// all it can touch.
+constexpr double kSpanHorizon = kGridHorizon - 0.01;
+
+// How far from a watched place of this radius a span's start may be and still come near it.
+constexpr double watchWithin(double radius) { return radius + kMargin + kSpanHorizon + kMargin; }
+
 // The watched places within contact of the ball's tested centre, at a substep tested in full.
 void noteWatched(WatchList* watch, double x, double y) {
     if (watch == nullptr) return;
@@ -178,8 +185,7 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     Motion m = motionOf(b);
     double speed = std::sqrt(m.dx * m.dx + m.uy * m.uy);
     // Stay within the cell's reach: nails the cell does not list are then out of contact.
-    constexpr double kHorizon = kGridHorizon - 0.01;
-    int length = positiveRun(kHorizon, -speed, -kGravityPull, limit);
+    int length = positiveRun(kSpanHorizon, -speed, -kGravityPull, limit);
     s.length = length;
     s.pos = 0;
     s.start = m;
@@ -196,7 +202,7 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     // the chains of several nails run side by side.
     const NailGrid& g = w.grid;
     int cell = gridRow(b.y) * kGridCols + gridColumn(b.x);
-    constexpr double kNailLimit = kNailContact + kMargin + kHorizon + kMargin;
+    constexpr double kNailLimit = kNailContact + kMargin + kSpanHorizon + kMargin;
     // First the entries near enough, gathered without a branch (which of a cell's nails pass
     // changes from span to span, and no predictor could follow it), then their clear runs.
     uint16_t near[kNailSlots];
@@ -217,10 +223,11 @@ void planSpan(const Ball& b, int limit, const World& w, Span& s) {
     // A watched place is a nail that is never touched: the same reach, the same clear runs, of
     // its own radius.
     s.watches = 0;
-    for (int k = 0; w.watch != nullptr && k < w.watch->count; ++k) {
-        if ((w.watch->near >> k) & 1) continue;
+    uint32_t open = w.watch != nullptr ? w.watch->cells[cell] & ~w.watch->near : 0;
+    for (; open != 0; open &= open - 1) {
+        const int k = std::countr_zero(open);
         const double radius = watchRadius(*w.watch, k);
-        const double within = radius + kMargin + kHorizon + kMargin;
+        const double within = watchWithin(radius);
         double rx = b.x - w.watch->x[k];
         double ry = b.y - w.watch->y[k];
         if (rx * rx + ry * ry > within * within) continue;
@@ -444,6 +451,27 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
     c.valid = planned;
     c.generation = tables.generation;
     c.end = ball;
+}
+
+void indexWatch(WatchList& w) {
+    // A cell's edges as gridColumn and gridRow draw them: the outer cells reach to infinity. A
+    // place counts for a cell when it lies within its distance (and a pixel more, for the
+    // rounding of the span's own test) of some point of it.
+    auto edge = [](int i, int last) { return i == 0 ? -HUGE_VAL : i > last ? HUGE_VAL : i * double{kGridCell}; };
+    for (int row = 0; row < kGridRows; ++row) {
+        for (int col = 0; col < kGridCols; ++col) {
+            uint32_t bits = 0;
+            for (int k = 0; k < w.count; ++k) {
+                const double within = watchWithin(watchRadius(w, k)) + 1.0;
+                const double dx =
+                    std::max({edge(col, kGridCols - 1) - w.x[k], 0.0, w.x[k] - edge(col + 1, kGridCols - 1)});
+                const double dy =
+                    std::max({edge(row, kGridRows - 1) - w.y[k], 0.0, w.y[k] - edge(row + 1, kGridRows - 1)});
+                bits |= dx * dx + dy * dy <= within * within ? uint32_t{1} << k : 0;
+            }
+            w.cells[row * kGridCols + col] = bits;
+        }
+    }
 }
 
 }  // namespace pel

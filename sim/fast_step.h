@@ -37,7 +37,13 @@ struct WatchList {
     // 0: within contact, the nail's own test; else within this distance (more than contact).
     double radius[kMaxWatch];
     uint32_t near;  // bit k: place k was that near at a tested substep since it was cleared
+    // Bit k of cells[c]: place k may come within its distance of a span planned in grid cell c
+    // (indexWatch). A span looks only at its cell's places: most lie far from any one cell.
+    uint32_t cells[kGridCells];
 };
+
+// Fills the cells of a list whose places are set; before the first flight that watches them.
+void indexWatch(WatchList& w);
 
 // Whether a centre at (x, y) is as near watched place k as the list asks.
 inline bool watchedNear(const WatchList& w, int k, double x, double y) {

@@ -510,6 +510,7 @@ TEST(FastStep, WatchedPlacesAreNearExactlyWhereATestedCentreTouchesThem) {
             watch.x[k] = 100 + (k % 8) * 60 + static_cast<int>(i % 7);
             watch.y[k] = 80 + (k / 8) * 90 + static_cast<int>(i % 5);
         }
+        indexWatch(watch);
         context().carry.valid = false;
         context().observer.watch = &watch;
         context().observer.heat = counts.data();
