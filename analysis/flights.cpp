@@ -161,8 +161,14 @@ const char* refusedRequest(const FlightsRequest& r) {
     if (r.watch.size() > most) return "more places to watch than kMaxWatch";
     if (r.keepStatesFor != nullptr && r.keepStatesFor->added.size() > most)
         return "a change adding more places than kMaxWatch";
-    if (r.from != nullptr && (r.only == nullptr || r.from->size() != r.only->size()))
-        return "from without only, or of another length";
+    uint64_t positions = 0;
+    if (r.variants != nullptr) {
+        for (const Variant& v : *r.variants) positions += v.launches.size();
+    }
+    if (r.from != nullptr && r.variants == nullptr && (r.only == nullptr || r.from->size() != r.only->size()))
+        return "from without only or variants, or of another length";
+    if (r.from != nullptr && r.variants != nullptr && r.from->size() != positions)
+        return "from of another length than the variants' launches";
     if (r.only != nullptr && !std::is_sorted(r.only->begin(), r.only->end())) return "only out of order";
     if (r.variants != nullptr && r.only != nullptr) return "variants with only (each variant names its launches)";
     // Bounced slots and states are of one layout's slots, which the variants do not share.

@@ -105,8 +105,9 @@ struct FlightsRequest {
     // Which launches (at most one of these set; none: every launch of the set, over layout):
     // only: these launches of the set (ascending); the figures are theirs alone.
     const std::vector<uint64_t>* only = nullptr;
-    // from (with only): take up launch only[k] from from[k], where a flight over another layout
-    // left it (FlightState); the figures then cover only the frames flown from there.
+    // from (with only, or variants): take up the launch at position k (only[k], or a variant's)
+    // from from[k], where a flight over another layout left it (FlightState); the figures then
+    // cover only the frames flown from there.
     const std::vector<const FlightState*>* from = nullptr;
     // variants: each variant's launches over its own layout (layout unused), in blocks of one
     // variant at a time from one pool shared by every thread and rank; a keeper may stop the

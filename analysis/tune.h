@@ -96,6 +96,7 @@ struct TuneSearch {
     int accepted;        // moves accepted (a nail may move more than once)
     int acceptedGroups;  // of them, moves of a pair of nails
     int rejectedStuck;   // improving moves turned down because check found a ball stuck
+    int rejectedCost;    // improving moves turned down: confirming them would not fit the budget left
     int refusedExact;    // moves the complete set did not confirm: no exact gain, or more stuck draws
     int refusedBatches;  // moves taken together that did not gain together, then confirmed one by one
     int confirmations;   // runs over the complete set after its first flight
@@ -144,7 +145,8 @@ using TuneProgress = std::function<void(const TuneStatus&)>;
 // balls it was not chosen on stands clear of the paired noise and it passes the constraints (on
 // the board, within the radius, no new pair of nails too close to pass between, no ball stuck
 // as check finds them). The moves taken are confirmed over the confirmation launches together,
-// up to four at a time and always before the search balls grow or the search ends: kept when
+// up to eight at a time and always before the search ends (the search balls may grow while
+// moves wait, and a move is not taken when its confirmation would not fit the budget left): kept when
 // their exact gain together is positive with no more stuck draws than the start, and otherwise
 // confirmed again one by one on the same terms. Ends when the target is met, when the budget or
 // the time is spent, when cancelled, or when no move helps at the most search balls.

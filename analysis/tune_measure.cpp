@@ -197,12 +197,44 @@ namespace {
 // draws: small next to a confirmation of millions, large next to a block of the threads.
 constexpr uint64_t kStuckChunk = uint64_t{1} << 15;
 
-// One move's launches flown over its variant, part by part; the change against balls summed in
+// A flight's change against launch i's record before it, into the move's sums.
+void addChange(MoveChange& sum, const LaunchRecord& b, const LaunchRecord& before, uint64_t weight, uint64_t frames,
+               const PocketSigns& signs) {
+    ++sum.flights;
+    sum.frames += frames;
+    if (b.stuck) {
+        sum.stalls = true;
+        sum.stuckDraws += weight;
+    }
+    int64_t weighted = 0;
+    for (size_t p = 0; p < kPocketCount; ++p) {
+        const int64_t d = b.visits[p] - before.visits[p];
+        sum.visits[p] += d * static_cast<int64_t>(weight);
+        weighted += signs[p] * d;
+    }
+    addPaired(sum.signed_, weighted, weight);
+}
+
+// What every way of measuring moves shares: the moves and where they fly from, against what.
+struct MoveFlights {
+    const NailTable& layout;
+    const MovableNails& nails;
+    const std::vector<TuneMove>& moves;
+    const LaunchSet& set;
+    const std::vector<LaunchRecord>& balls;
+    const PocketSigns& signs;
+    int64_t frameCap;
+    int threads;
+    const std::atomic<bool>* cancel;
+    const ResumeStates* from;
+    Ranks* ranks;
+};
+
+// Move m's launches flown over its variant, part by part; the change against balls summed in
 // launch order (whole numbers: the split over threads and ranks cannot show).
-bool measureMove(const NailTable& variant, const MovableNails& nails, const std::vector<uint32_t>& launches,
-                 const LaunchSet& set, const std::vector<LaunchRecord>& balls, const PocketSigns& signs,
-                 int64_t frameCap, int threads, const std::atomic<bool>* cancel, MoveChange& sum,
-                 std::vector<LaunchRecord>* kept, uint64_t stuckAllowed, const ResumeStates* from, Ranks* ranks) {
+bool measureMove(const MoveFlights& mf, size_t m, const std::vector<uint32_t>& launches, MoveChange& sum,
+                 std::vector<LaunchRecord>* kept, uint64_t stuckAllowed) {
+    const NailTable variant = movedLayout(mf.layout, mf.nails, mf.moves[m]);
     const uint64_t chunk = kept != nullptr && stuckAllowed != UINT64_MAX ? kStuckChunk : kChunk;
     std::vector<uint64_t> part;
     std::vector<const FlightState*> states;
@@ -211,38 +243,60 @@ bool measureMove(const NailTable& variant, const MovableNails& nails, const std:
         const size_t end = std::min<size_t>(launches.size(), at + chunk);
         part.assign(launches.begin() + static_cast<std::ptrdiff_t>(at),
                     launches.begin() + static_cast<std::ptrdiff_t>(end));
-        FlightsRequest req = partRequest(set, variant, threads, frameCap, part, from, states, cancel, ranks);
+        FlightsRequest req =
+            partRequest(mf.set, variant, mf.threads, mf.frameCap, part, mf.from, states, mf.cancel, mf.ranks);
         req.keepOutcomes = true;
         req.keepBounces = kept != nullptr;
-        if (kept != nullptr) req.watch = nails.watch;
+        if (kept != nullptr) req.watch = mf.nails.watch;
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
         for (size_t k = 0; k < part.size(); ++k) {
             const LaunchRecord& b = f.outcomes[k];
             const uint64_t i = part[k];
-            const uint64_t weight = set.weight(i);
-            ++sum.flights;
-            sum.frames += framesFlown(b, from, states, k);
-            if (b.stuck) {
-                sum.stalls = true;
-                sum.stuckDraws += weight;
-            }
-            int64_t weighted = 0;
-            for (size_t p = 0; p < kPocketCount; ++p) {
-                const int64_t d = b.visits[p] - balls[i].visits[p];
-                sum.visits[p] += d * static_cast<int64_t>(weight);
-                weighted += signs[p] * d;
-            }
-            addPaired(sum.signed_, weighted, weight);
+            addChange(sum, b, mf.balls[i], mf.set.weight(i), framesFlown(b, mf.from, states, k), mf.signs);
             if (kept != nullptr) {
                 LaunchRecord& r = (*kept)[at + k];
                 r = b;
-                r.near = reachOf(f.bounced[k], b.near, nails);
+                r.near = reachOf(f.bounced[k], b.near, mf.nails);
             }
         }
         if (sum.stuckDraws > stuckAllowed) {
             sum.overStuck = true;
             return true;
+        }
+    }
+    return true;
+}
+
+// Moves first .. last - 1, each over its variant, in one run from one pool of blocks: a move of
+// a screen flies a few hundred launches, too few to keep every thread busy alone.
+bool measureTogether(const MoveFlights& mf, size_t first, size_t last, std::vector<std::vector<uint32_t>>& launches,
+                     std::vector<MoveChange>& out) {
+    std::vector<Variant> variants;
+    std::vector<const FlightState*> states;
+    for (size_t m = first; m < last; ++m) {
+        if (mf.from != nullptr) {
+            for (uint32_t i : launches[m]) states.push_back((*mf.from)[i]);
+        }
+        variants.push_back(Variant{movedLayout(mf.layout, mf.nails, mf.moves[m]), std::move(launches[m])});
+    }
+    FlightsRequest req{};
+    req.launches = &mf.set;
+    req.threads = mf.threads;
+    req.frameCap = mf.frameCap;
+    req.variants = &variants;
+    if (mf.from != nullptr) req.from = &states;
+    req.keepOutcomes = true;
+    req.cancel = mf.cancel;
+    req.ranks = mf.ranks;
+    Flights f = flyLaunches(req);
+    if (f.cancelled) return false;
+    size_t at = 0;
+    for (size_t m = first; m < last; ++m) {
+        for (uint32_t i : variants[m - first].launches) {
+            const LaunchRecord& b = f.outcomes[at];
+            addChange(out[m], b, mf.balls[i], mf.set.weight(i), framesFlown(b, mf.from, states, at), mf.signs);
+            ++at;
         }
     }
     return true;
@@ -256,12 +310,23 @@ bool measureMoves(const NailTable& layout, const MovableNails& nails, const std:
                   const std::atomic<bool>* cancel, std::vector<MoveChange>& out,
                   std::vector<std::vector<LaunchRecord>>* kept, uint64_t stuckAllowed, const ResumeStates* from,
                   Ranks* ranks) {
+    const MoveFlights mf{layout, nails, moves, set, balls, signs, frameCap, threads, cancel, from, ranks};
     out.assign(moves.size(), MoveChange{});
     if (kept != nullptr) kept->assign(moves.size(), {});
-    for (size_t m = 0; m < moves.size(); ++m) {
-        if (!measureMove(movedLayout(layout, nails, moves[m]), nails, launches[m], set, balls, signs, frameCap, threads,
-                         cancel, out[m], kept != nullptr ? &(*kept)[m] : nullptr, stuckAllowed, from, ranks))
-            return false;
+    for (size_t m = 0; m < moves.size();) {
+        // Moves whose records are kept (or that fly many launches) one at a time, in parts; the
+        // others together, as many as one part holds.
+        if (kept != nullptr || launches[m].size() >= kChunk) {
+            if (!measureMove(mf, m, launches[m], out[m], kept != nullptr ? &(*kept)[m] : nullptr, stuckAllowed))
+                return false;
+            ++m;
+            continue;
+        }
+        size_t last = m;
+        for (uint64_t total = 0; last < moves.size() && total + launches[last].size() <= kChunk; ++last)
+            total += launches[last].size();
+        if (!measureTogether(mf, m, last, launches, out)) return false;
+        m = last;
     }
     return true;
 }

@@ -29,8 +29,6 @@ constexpr size_t kNailsConsidered = 24;
 constexpr size_t kPairsConsidered = 32;
 // Moves taken on sampled evidence before they are confirmed on the whole set together.
 constexpr size_t kBatch = 8;
-// The search balls grow by this factor when no move stands clear of their noise, up to a most.
-constexpr uint64_t kGrowth = 2;
 // The search ends once what the budget left would buy, at the rate of the latest gains, is less
 // than this part of what it has gained (and, for a share target, of the distance left).
 constexpr double kWorthGaining = 0.05;
@@ -148,10 +146,6 @@ bool mayMove(const TuneState& st, const std::vector<int>& group) {
 
 }  // namespace
 
-uint64_t flightsOfFrames(const TuneState& st, uint64_t frames) {
-    return frames * st.exactSet->size() / std::max<uint64_t>(1, st.startFrames);
-}
-
 double secondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
@@ -243,6 +237,7 @@ std::vector<std::vector<int>> groupsToTry(const TuneState& st) {
 
 Round roundOf(TuneState& st, const std::vector<std::vector<int>>& groups) {
     const TuneRequest& req = *st.req;
+    if (st.tried == 0) st.sweepStarted = st.out.spent;
     const size_t last = std::min(groups.size(), st.tried + (st.pairsNow ? kPairsPerRound : kNailsPerRound));
     RoundRequest round{};
     round.start = &st.start;
@@ -280,6 +275,23 @@ bool takeMove(TuneState& st, const Round& round) {
             ++st.out.rejectedStuck;
             continue;
         }
+        // The search balls the nails can reach fly again over the new layout, each from where it
+        // first came near a movable nail; no other can change.
+        std::vector<uint64_t> reflown;
+        for (uint32_t i : launchesReached(st.balls.records, cand.move, 0, n)) reflown.push_back(i);
+        std::vector<LaunchRecord> records = st.balls.records;
+        uint64_t frames = 0;
+        flySearchBalls(next, st.balls.set, st.nails, &reflown, req.threads, nullptr, records, &st.balls.from, &frames,
+                       req.ranks);
+        st.out.flights += reflown.size();
+        st.out.spent += flightsOfFrames(st, frames);
+        // A move that keeps balls on the board much longer can make the confirmation of what is
+        // taken cost more than the budget has left: it is not taken.
+        if (st.out.spent + confirmationCost(st, next, records) > st.budget) {
+            ++st.out.rejectedCost;
+            st.refused.insert(moveKey(cand.move));
+            continue;
+        }
         // Taken on the search balls' evidence: its confirmation waits for the next ones, or for
         // the end of the search.
         const double before = objectiveOf(req.target, st.shares);
@@ -287,17 +299,9 @@ bool takeMove(TuneState& st, const Round& round) {
         st.lastGain = before - objectiveOf(req.target, st.shares);
         st.flightsAtTakeBefore = st.flightsAtTake;
         st.flightsAtTake = st.out.spent - st.confirmSpent;
-        // The search balls the nails can reach fly again over the new layout, each from where it
-        // first came near a movable nail; no other can change.
-        std::vector<uint64_t> reflown;
-        for (uint32_t i : launchesReached(st.balls.records, cand.move, 0, n)) reflown.push_back(i);
         st.pending.push_back(stepOf(st.layout, st.nails, cand.move));
         st.layout = next;
-        uint64_t frames = 0;
-        flySearchBalls(st.layout, st.balls.set, st.nails, &reflown, req.threads, nullptr, st.balls.records,
-                       &st.balls.from, &frames, req.ranks);
-        st.out.flights += reflown.size();
-        st.out.spent += flightsOfFrames(st, frames);
+        st.balls.records = std::move(records);
         for (int k : cand.move.nails) st.moved[static_cast<size_t>(st.nails.slots[static_cast<size_t>(k)])] = true;
         st.tried = 0;
         st.pairsNow = false;
@@ -334,23 +338,6 @@ bool settle(TuneState& st) {
     st.tried = 0;
     st.pairsNow = false;
     return false;
-}
-
-bool grow(TuneState& st, TuneStop& why) {
-    const uint64_t n = st.balls.at.size();
-    const uint64_t grown = std::min(std::max(st.req->balls, st.req->mostBalls), n * kGrowth);
-    why = TuneStop::NoMove;
-    if (grown <= n || groupsToTry(st).empty()) return false;
-    drawSearchBalls(st.ex, grown, st.req->seed, st.balls);
-    st.refused.clear();
-    return true;
-}
-
-bool confirmationDue(const TuneState& st) {
-    if (st.pending.empty()) return false;
-    // At most the launches of the list, each a whole flight.
-    const uint64_t cost = confirmationLaunches(st.ex, differenceOf(st.confirmed, st.layout, st.nails)).size();
-    return st.out.spent + cost >= st.budget;
 }
 
 bool mustStop(TuneState& st, TuneStop& why) {

@@ -7,7 +7,8 @@
 //   round    the moves of a few nails (or pairs) measured on the search balls
 //   take     the best of them that stands clear of the noise and holds no ball, taken
 //   settle   the moves taken, confirmed exactly together (or one by one when together they fail)
-//   grow     more search balls, once no nail has a move that stands clear of their noise
+//   grow     more search balls, once no nail has a move that stands clear of their noise (the
+//            moves taken still waiting, or confirmed first when pairs found nothing either)
 //   stop     whether the search ends before its next round, and why
 //   finish   the result, with its exact proof from the search's own flights
 #pragma once
@@ -59,6 +60,7 @@ struct TuneState {
     double lastGain = 0.0;
     uint64_t flightsAtTake = 0, flightsAtTakeBefore = 0;
     uint64_t confirmSpent = 0;  // of the budget, by the confirmations and the start's flight
+    uint64_t sweepStarted = 0;  // the spending when the latest sweep of the groups began
 
     uint64_t startFrames = 0;  // stepped frames of the start's flights over the confirmation launches
 
@@ -80,9 +82,15 @@ Round roundOf(TuneState& st, const std::vector<std::vector<int>>& groups);
 bool takeMove(TuneState& st, const Round& round);
 // settle: whether the layout stayed as the search balls had it (every pending move kept).
 bool settle(TuneState& st);
-// grow: false (and why) when the balls cannot grow, or a sweep at more of them would not fit
-// the budget.
+// grow, with moves still waiting for their confirmation (a sweep of single nails found nothing
+// clear of these balls' noise): more balls when a sweep at them and the confirmation still fit
+// the budget. false: the balls stay as they are.
+bool growWaiting(TuneState& st);
+// grow, once what the balls found is confirmed: false (and why) when the balls cannot grow.
 bool grow(TuneState& st, TuneStop& why);
+// What confirming the moves from the confirmed layout to layout would spend of the budget, as
+// the search balls they reach fly over layout (records: theirs there).
+uint64_t confirmationCost(const TuneState& st, const NailTable& layout, const std::vector<LaunchRecord>& records);
 // Whether the pending moves must be confirmed now: a further round could leave no room for it.
 bool confirmationDue(const TuneState& st);
 // stop: true (and why) when the search must end before its next round.

@@ -1,11 +1,12 @@
 // The tune search's parts one at a time: flights taken up from kept states are those flown
 // from the shooter, to the last bit; the search balls are launches of the confirmation set; and
-// each phase (begin, settle, grow, stop) does what it says on a small board.
+// each phase (begin, take, settle, grow, stop) does what it says on a small board.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "analysis/check.h"
 #include "analysis/tune_search.h"
 #include "tests/support/example_layouts.h"
 
@@ -234,6 +235,75 @@ TEST(TunePhases, GrowDrawsMoreOfTheSameBallsUpToTheMost) {
     EXPECT_EQ(st.balls.at.size(), 1200u);
     EXPECT_FALSE(grow(st, why));
     EXPECT_EQ(why, TuneStop::NoMove);
+}
+
+// The move of the splitter's deciding nail that gives pocket 2 the most, taken on the search
+// balls as takeMove takes it, waiting for its confirmation.
+TuneMove takeBestByHand(TuneState& st, const TuneRequest& req) {
+    const auto deciding = std::find(st.nails.slots.begin(), st.nails.slots.end(), 46);
+    EXPECT_NE(deciding, st.nails.slots.end());
+    const int k = static_cast<int>(deciding - st.nails.slots.begin());
+    std::vector<std::pair<uint64_t, TuneMove>> byShare;
+    for (const TuneMove& m : singleMoves(st.start, st.start, st.nails, k, req.radius))
+        byShare.emplace_back(exactTotals(movedLayout(st.start, st.nails, m)).visits[2], m);
+    std::sort(byShare.begin(), byShare.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    Round round;
+    round.done = true;
+    round.clear.push_back(RoundMove{byShare.front().second, {}});
+    EXPECT_TRUE(takeMove(st, round));
+    return byShare.front().second;
+}
+
+// Growing while a move waits keeps the first balls' records over the layout the search stands
+// on and flies the new balls there where the move reaches them: every ball's record is then
+// that of flying it over the moved layout from the shooter. With no room left in the budget for
+// a sweep at more balls, the balls stay as they are.
+TEST(TunePhases, GrowingWhileMovesWaitFliesTheNewBallsOverThem) {
+    TuneRequest req = splitter();
+    req.budget = 100000000;
+    TuneState st;
+    const TuneProgress none;
+    ASSERT_TRUE(beginSearch(st, req, none));
+    takeBestByHand(st, req);
+    ASSERT_EQ(st.pending.size(), 1u);
+    st.sweepStarted = st.out.spent;
+    ASSERT_TRUE(growWaiting(st));
+    ASSERT_EQ(st.balls.at.size(), 600u);
+    std::vector<uint32_t> launches = st.balls.at;
+    std::sort(launches.begin(), launches.end());
+    launches.erase(std::unique(launches.begin(), launches.end()), launches.end());
+    const std::vector<LaunchRecord> flown = fromShooter(st.layout, twoPhases(), st.nails, launches);
+    for (size_t j = 0; j < st.balls.at.size(); ++j) {
+        const auto at = std::lower_bound(launches.begin(), launches.end(), st.balls.at[j]) - launches.begin();
+        expectSame(st.balls.records[j], flown[static_cast<size_t>(at)], "ball " + std::to_string(j), false);
+    }
+
+    st.budget = st.out.spent;
+    EXPECT_FALSE(growWaiting(st));
+    EXPECT_EQ(st.balls.at.size(), 600u);
+}
+
+// A move whose confirmation the budget left cannot pay for is not taken: the search stands
+// where it stood, the move refused at these balls.
+TEST(TunePhases, AMoveWhoseConfirmationWouldNotFitIsNotTaken) {
+    TuneRequest req = splitter();
+    req.budget = 100000000;
+    TuneState st;
+    const TuneProgress none;
+    ASSERT_TRUE(beginSearch(st, req, none));
+    TuneState spare = st;
+    const TuneMove best = takeBestByHand(spare, req);
+    ASSERT_GT(confirmationCost(spare, spare.layout, spare.balls.records), 0u);
+
+    st.budget = st.out.spent + kCheckBalls + 1;
+    Round round;
+    round.done = true;
+    round.clear.push_back(RoundMove{best, {}});
+    EXPECT_FALSE(takeMove(st, round));
+    EXPECT_EQ(st.out.rejectedCost, 1);
+    EXPECT_TRUE(st.pending.empty());
+    EXPECT_EQ(st.layout.slot[46].x, st.start.slot[46].x);
+    EXPECT_EQ(st.refused.count(moveKey(best)), 1u);
 }
 
 // The search ends when the budget left, at the rate of its latest gain, would buy less than a

@@ -225,6 +225,7 @@ nlohmann::ordered_json tuneJson(const TuneResult& r) {
                {"accepted", s.accepted},
                {"accepted_pairs", s.acceptedGroups},
                {"rejected_stuck", s.rejectedStuck},
+               {"rejected_cost", s.rejectedCost},
                {"refused_exact", s.refusedExact},
                {"refused_batches", s.refusedBatches},
                {"confirmations", s.confirmations},
