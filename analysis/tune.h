@@ -63,6 +63,10 @@ struct TuneRequest {
     Ranks* ranks = nullptr;  // the ranks the search's flights are shared among: null, one alone
     // The launches every move is confirmed on: null for the complete set (completeLaunches()).
     const LaunchSet* exact = nullptr;
+    // The start's exact totals over those launches, when the caller has them already (the
+    // window's exact figures of the board): the search reports them from its first moment, while
+    // its own first flight of the launches, which keeps what its moves need, is still under way.
+    const StatsTotals* startTotals = nullptr;
 };
 
 // Why a search ended. LittleGain: what the budget left would buy at the rate of the latest gains

@@ -152,12 +152,15 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 
 TuneStatus statusOf(const TuneState& st) {
     TuneStatus s{};
-    s.startKnown = st.startFlown;
+    const StatsTotals* given = st.req->startTotals;
+    s.startKnown = st.startFlown || given != nullptr;
     if (s.startKnown) {
-        const Shares exact = exactShares(st);
+        VisitCounts start{};
+        if (!st.startFlown) std::copy(std::begin(given->visits), std::end(given->visits), start.begin());
+        const Shares exact = st.startFlown ? exactShares(st) : sharesOf(start, st.exactSet->draws);
         s.distance = distanceOf(st.req->target, exact);
         for (size_t p = 0; p < kPocketCount; ++p) s.shares[p] = exact[p];
-        s.noPocket = 100.0 * share(st.ex.noPocketDraws, st.exactSet->draws);
+        s.noPocket = 100.0 * share(st.startFlown ? st.ex.noPocketDraws : given->noPocket, st.exactSet->draws);
     }
     for (int k = 0; k < kNailSlots; ++k) {
         const Nail& a = st.start.slot[k];

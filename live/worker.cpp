@@ -4,6 +4,8 @@
 // is pending, and a request clears it: the sampled figures of a new table always come first.
 #include "live/worker.h"
 
+#include "analysis/totals.h"
+
 #include "core/system.h"
 
 namespace pel {
@@ -238,6 +240,15 @@ void LiveWorker::runSearch(TuneRequest request, uint64_t serial) {
     if (searchStopped_.load() >= serial || !completeSet()) return;
     request.exact = &complete_;
     request.cancel = &searchCancel_;
+    // The board's exact figures, when they are those of the search's start, are its start's
+    // from the first moment.
+    StatsTotals start{};
+    NailTable measured = base_.layout;
+    cullNails(measured);
+    if (base_.valid && base_.outcomes.size() == complete_.size() && sameTable(measured, request.layout)) {
+        start = totalsOf(complete_, base_.outcomes);
+        request.startTotals = &start;
+    }
     TuneStatus last{};
     bool any = false;
     const TuneSearch found = searchTune(request, [&](const TuneStatus& st) {

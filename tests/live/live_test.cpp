@@ -16,6 +16,7 @@
 #include "live/exact.h"
 #include "live/exchange.h"
 #include "live/measure.h"
+#include "live/tune_request.h"
 #include "live/worker.h"
 #include "tests/support/example_layouts.h"
 
@@ -338,6 +339,45 @@ TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches
     offerSurely(w, a);
     ASSERT_TRUE(waitExact(a));
     expectExactStats(w.front(), a, fewPhases());
+}
+
+// A search of a board whose exact figures the worker has shows its start's exact shares from
+// the first status it publishes, before its own flight of the launches is done.
+TEST(LiveWorker, ASearchStartsFromTheBoardsExactFigures) {
+    const NailTable a = classicWithRoom();
+    LiveSettings settings{kBalls, 2, false};
+    settings.exact = true;
+    settings.background = false;
+    settings.firstPhase = 180;
+    settings.lastPhase = 180;
+    LiveWorker w(settings);
+    offerSurely(w, a);
+    for (int i = 0; i < 120000 && !(w.front().valid && w.front().exact); ++i) {
+        w.take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(w.front().exact);
+    const LiveFigures exact = w.front();
+    TuneTarget target{};
+    target.pocket = 2;
+    target.maximise = true;
+    TuneRequest req = tuneRequestFor(a, target, 2);
+    req.budget = 1;  // the first flight alone
+    ASSERT_TRUE(w.search(req, 1));
+    int seen = 0;
+    for (int i = 0; i < 120000; ++i) {
+        if (w.takeSearch() && w.searchFront().serial == 1) {
+            const TuneShown& shown = w.searchFront();
+            ASSERT_TRUE(shown.sharesKnown) << "a status without the start's shares";
+            for (int p = 0; p < kPocketCount; ++p)
+                EXPECT_DOUBLE_EQ(shown.status.shares[p], 100.0 * exact.share[p]) << p;
+            ++seen;
+            if (shown.ended) break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(w.searchFront().ended);
+    EXPECT_GT(seen, 1);
 }
 
 TEST(TripleBuffer, TheReaderGetsWholeSlotsInOrder) {
