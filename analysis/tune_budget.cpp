@@ -23,7 +23,7 @@ bool growWaiting(TuneState& st) {
     const TuneRequest& req = *st.req;
     const uint64_t n = st.balls.at.size();
     const uint64_t grown = std::min(std::max(req.balls, req.mostBalls), n * kGrowth);
-    if (grown <= n) return false;
+    if (grown <= n || st.pending.empty()) return false;
     // A sweep at more balls costs the last one's in proportion, and what it takes must still be
     // confirmed within the budget.
     const uint64_t sweep = (st.out.spent - st.sweepStarted) * (grown / n);
