@@ -71,9 +71,9 @@ TuneSearch searchTune(const TuneRequest& req, const TuneProgress& progress) {
             if (found.done) takeMove(st, found);
             continue;
         }
-        // A whole sweep of single nails found nothing: the same at more balls while the budget
-        // holds them; then their pairs; then, with what these balls found confirmed (a move
-        // refused changes what is tried next), more balls.
+        // A whole sweep of single nails found nothing: while moves wait, the same at more balls
+        // if the budget holds them; then their pairs; then, with what these balls found
+        // confirmed (a move refused changes what is tried next), more balls.
         st.tried = 0;
         if (!st.pairsNow && growWaiting(st)) continue;
         if (!st.pairsNow && !st.pairs.empty()) {
