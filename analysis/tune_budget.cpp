@@ -35,16 +35,14 @@ bool growWaiting(TuneState& st) {
     kept.swap(st.balls.records);
     drawSearchBalls(st.ex, grown, req.seed, st.balls);
     std::copy(kept.begin(), kept.end(), st.balls.records.begin());
-    if (!st.pending.empty()) {
-        std::vector<uint64_t> reflown;
-        const TuneMove whole = differenceOf(st.confirmed, st.layout, st.nails);
-        for (uint32_t j : launchesReached(st.balls.records, whole, n, grown)) reflown.push_back(j);
-        uint64_t frames = 0;
-        flySearchBalls(st.layout, st.balls.set, st.nails, &reflown, req.threads, nullptr, st.balls.records,
-                       &st.balls.from, &frames, req.ranks);
-        st.out.flights += reflown.size();
-        st.out.spent += flightsOfFrames(st, frames);
-    }
+    std::vector<uint64_t> reflown;
+    const TuneMove whole = differenceOf(st.confirmed, st.layout, st.nails);
+    for (uint32_t j : launchesReached(st.balls.records, whole, n, grown)) reflown.push_back(j);
+    uint64_t frames = 0;
+    flySearchBalls(st.layout, st.balls.set, st.nails, &reflown, req.threads, nullptr, st.balls.records, &st.balls.from,
+                   &frames, req.ranks);
+    st.out.flights += reflown.size();
+    st.out.spent += flightsOfFrames(st, frames);
     st.refused.clear();
     return true;
 }

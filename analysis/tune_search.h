@@ -53,7 +53,7 @@ struct TuneState {
 
     bool pairsNow = false;                   // trying pairs: no single nail's move was worth taking
     size_t tried = 0;                        // groups, in their order, tried since the last move taken
-    std::set<std::vector<int32_t>> refused;  // refused by their exact gain at these balls
+    std::set<std::vector<int32_t>> refused;  // refused at these balls: exact loss, or cost
 
     // What the latest gains cost: the sampled gain of the last move taken, and the search's
     // spending (but the confirmations) when it and the move before it were taken.
