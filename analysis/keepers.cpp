@@ -64,11 +64,14 @@ struct StatePart final : KeeperPart {
     std::vector<uint64_t> at;  // the positions that may fly otherwise, and their states
     std::vector<FlightState> states;
 
+    // l: null when the change removes no slot (no bounce can then tell the layouts apart).
     StatePart(const WatchList* w, const BounceLog* l) : watch(w), log(l) {}
     // Whether what the flight did so far may differ under the change.
     bool look() {
         if (dirty) return true;
-        if (watch->near != 0 || log->full) return dirty = true;
+        if (watch->near != 0) return dirty = true;
+        if (log == nullptr) return false;
+        if (log->full) return dirty = true;
         for (; checked < log->count; ++checked) {
             for (const Place& p : removed) {
                 if (log->x[checked] == p.x && log->y[checked] == p.y) return dirty = true;
@@ -100,11 +103,12 @@ class StatesKeeper final : public Keeper {
 public:
     StatesKeeper(const LayoutChange& change, const NailTable& culled, Flights& run)
         : change_(change), culled_(culled), run_(run) {}
-    KeeperNeeds needs() const override { return KeeperNeeds{true, &change_.added, true}; }
+    // The bounces only tell of removed slots: a change that only adds places needs none.
+    KeeperNeeds needs() const override { return KeeperNeeds{removesAny(), &change_.added, true}; }
     void begin(const FlightsPlan& /*plan*/) override { kept_.clear(); }
     std::unique_ptr<KeeperPart> part(Flyer& flyer) override {
         const StepObserver& seen = flyer.step->observer;
-        auto p = std::make_unique<StatePart>(seen.watch, seen.bounces);
+        auto p = std::make_unique<StatePart>(seen.watch, removesAny() ? seen.bounces : nullptr);
         for (int s = 0; s < kNailSlots; ++s) {
             if (hasSlot(change_.removed, s)) p->removed.push_back(Place{culled_.slot[s].x, culled_.slot[s].y});
         }
@@ -144,6 +148,9 @@ public:
     }
 
 private:
+    bool removesAny() const {
+        return std::any_of(change_.removed.begin(), change_.removed.end(), [](uint64_t w) { return w != 0; });
+    }
     void hold(const std::vector<uint64_t>& at, std::vector<FlightState> states) {
         run_.stateStore.push_back(std::move(states));
         const std::vector<FlightState>& held = run_.stateStore.back();

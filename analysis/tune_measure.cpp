@@ -15,15 +15,6 @@ namespace {
 // launch) never grows with the search's balls.
 constexpr uint64_t kChunk = uint64_t{1} << 18;
 
-// Bit k: launch bounced off movable nail k, or came within watch k.
-uint32_t reachOf(const SlotBits& bounced, uint32_t near, const MovableNails& nails) {
-    uint32_t bits = near;
-    for (size_t k = 0; k < nails.slots.size(); ++k) {
-        if (hasSlot(bounced, nails.slots[k])) bits |= uint32_t{1} << k;
-    }
-    return bits;
-}
-
 // A request to fly launches part of set over layout, each taken up from its state in from when
 // given (states holds them for the request, so it must outlive the flight).
 FlightsRequest partRequest(const LaunchSet& set, const NailTable& layout, int threads, int64_t frameCap,
@@ -81,14 +72,12 @@ bool flySearchBalls(const NailTable& layout, const LaunchSet& set, const Movable
         for (uint64_t k = at; k < end; ++k) part.push_back(which != nullptr ? (*which)[k] : k);
         FlightsRequest req = partRequest(set, layout, threads, kStuckFrames, part, from, states, cancel, ranks);
         req.keepOutcomes = true;
-        req.keepBounces = true;
         req.watch = nails.watch;
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
         for (size_t k = 0; k < part.size(); ++k) {
             LaunchRecord& r = into[part[k]];
             r = f.outcomes[k];
-            r.near = reachOf(f.bounced[k], r.near, nails);
             if (frames != nullptr) *frames += framesFlown(r, from, states, k);
         }
     }
@@ -116,7 +105,6 @@ bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const Movab
         req.layout = layout;
         req.threads = threads;
         req.keepOutcomes = true;
-        req.keepBounces = true;
         req.keepStatesFor = &watched;
         req.only = &part;
         req.cancel = cancel;
@@ -125,11 +113,7 @@ bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const Movab
         if (progress) chunkProgress = [&progress, at](uint64_t done, double s) { progress(at + done, s); };
         Flights f = flyLaunches(req, chunkProgress);
         if (f.cancelled) return false;
-        for (size_t k = 0; k < part.size(); ++k) {
-            LaunchRecord& r = into[part[k]];
-            r = f.outcomes[k];
-            r.near = reachOf(f.bounced[k], r.near, nails);
-        }
+        for (size_t k = 0; k < part.size(); ++k) into[part[k]] = f.outcomes[k];
         std::vector<FlightState>& held = store.emplace_back();
         held.reserve(f.states.size());
         for (size_t j = 0; j < f.states.size(); ++j) held.push_back(*f.states[j]);
@@ -246,7 +230,6 @@ bool measureMove(const MoveFlights& mf, size_t m, const std::vector<uint32_t>& l
         FlightsRequest req =
             partRequest(mf.set, variant, mf.threads, mf.frameCap, part, mf.from, states, mf.cancel, mf.ranks);
         req.keepOutcomes = true;
-        req.keepBounces = kept != nullptr;
         if (kept != nullptr) req.watch = mf.nails.watch;
         Flights f = flyLaunches(req);
         if (f.cancelled) return false;
@@ -254,11 +237,7 @@ bool measureMove(const MoveFlights& mf, size_t m, const std::vector<uint32_t>& l
             const LaunchRecord& b = f.outcomes[k];
             const uint64_t i = part[k];
             addChange(sum, b, mf.balls[i], mf.set.weight(i), framesFlown(b, mf.from, states, k), mf.signs);
-            if (kept != nullptr) {
-                LaunchRecord& r = (*kept)[at + k];
-                r = b;
-                r.near = reachOf(f.bounced[k], b.near, mf.nails);
-            }
+            if (kept != nullptr) (*kept)[at + k] = b;
         }
         if (sum.stuckDraws > stuckAllowed) {
             sum.overStuck = true;

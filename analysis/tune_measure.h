@@ -29,9 +29,11 @@ struct MovableNails {
 MovableNails movableNails(const NailTable& start, const std::vector<int>& slots, int radius);
 
 // What the search keeps of each launch over the layout so far is its LaunchRecord, whose near
-// bits are the launch's reach: bit k set when the flight bounced off movable nail k, or came
-// within its watch. A launch whose bit k is clear flies the same to the last bit whatever place
-// in its square nail k moves to (it bounced off no removed slot and came near no added place).
+// bits are the launch's reach: bit k set when the flight came within watch k. A bounce off
+// movable nail k is at a tested centre within contact of it, so inside its watch: the watch's
+// bit covers it, and no bounce log is kept. A launch whose bit k is clear flies the same to the
+// last bit whatever place in its square nail k moves to (it bounced off no removed slot and came
+// near no added place).
 
 // Where each launch of a set may be taken up again instead of flown from the shooter, indexed by
 // the launch (null: from the shooter). A launch's state is the one at the start of the stepped

@@ -131,6 +131,44 @@ TEST(TuneResume, SearchBallsAreDrawnByWeightAndGrowFromTheSameFirstOnes) {
     for (const CompleteLaunch& l : big.set.launches) EXPECT_EQ(l.weight, 1u);
 }
 
+// The reach needs no bounce log: every bounce off a movable nail is at a centre inside its
+// watch, even at the radius of no move at all, on every example board (the nails most bounced
+// off watched).
+TEST(TuneResume, EveryBounceOffAMovableNailIsWithinItsWatch) {
+    const LaunchSet set = completeLaunches(firstLaunchPhase() + 60, firstLaunchPhase() + 60);
+    for (const char* name : {"layouts/classic.dat", "layouts/default.dat", "layouts/funnel.dat", "layouts/sparse.dat",
+                             "tests/data/lattice.dat"}) {
+        FlightsRequest req{};
+        req.launches = &set;
+        req.layout = examples::culledLayout(name);
+        req.threads = 2;
+        req.keepOutcomes = true;
+        req.keepBounces = true;
+        const Flights plain = flyLaunches(req);
+        std::vector<std::pair<int, int>> byBounces;
+        for (int s = 0; s < kNailSlots; ++s) {
+            int n = 0;
+            for (const SlotBits& b : plain.bounced) n += hasSlot(b, s) ? 1 : 0;
+            byBounces.emplace_back(-n, s);
+        }
+        std::sort(byBounces.begin(), byBounces.end());
+        std::vector<int> slots(kMaxWatch);
+        for (size_t k = 0; k < slots.size(); ++k) slots[k] = byBounces[k].second;
+        const MovableNails nails = movableNails(req.layout, slots, 0);
+        req.watch = nails.watch;
+        const Flights f = flyLaunches(req);
+        int bounces = 0;
+        for (size_t i = 0; i < set.size(); ++i) {
+            for (size_t k = 0; k < nails.slots.size(); ++k) {
+                if (!hasSlot(f.bounced[i], nails.slots[k])) continue;
+                ++bounces;
+                EXPECT_TRUE((f.outcomes[i].near >> k) & 1u) << name << " launch " << i << " nail " << nails.slots[k];
+            }
+        }
+        EXPECT_GT(bounces, 100) << name;
+    }
+}
+
 // The phases' board: the splitter, every ball onto one nail that parts them between two
 // pockets; confirmed on two phases of the sweep.
 const LaunchSet& twoPhases() {
