@@ -211,6 +211,19 @@ TEST(TunePhases, BeginFliesTheStartOnceAndDrawsTheBallsFromIt) {
     for (size_t j = 0; j < req.balls; ++j) EXPECT_EQ(st.balls.records[j].visits, st.ex.balls[st.balls.at[j]].visits);
 }
 
+// The moves of the splitter's deciding nail (slot 46), by pocket 2's exact count under each,
+// fewest first.
+std::vector<std::pair<uint64_t, TuneMove>> decidingMoves(const TuneState& st, const TuneRequest& req) {
+    const auto deciding = std::find(st.nails.slots.begin(), st.nails.slots.end(), 46);
+    EXPECT_NE(deciding, st.nails.slots.end());
+    const int k = static_cast<int>(deciding - st.nails.slots.begin());
+    std::vector<std::pair<uint64_t, TuneMove>> byShare;
+    for (const TuneMove& m : singleMoves(st.start, st.start, st.nails, k, req.radius))
+        byShare.emplace_back(exactTotals(movedLayout(st.start, st.nails, m)).visits[2], m);
+    std::sort(byShare.begin(), byShare.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return byShare;
+}
+
 // A move that loses exactly is refused and the search stands on the start again; moves that
 // lose together are confirmed one by one, a gain kept; the confirmed counts are those of flying
 // the layout kept, and the search balls' records are its records.
@@ -220,13 +233,9 @@ TEST(TunePhases, SettleKeepsAnExactGainAndRefusesAnExactLoss) {
     TuneState st;
     const TuneProgress none;
     ASSERT_TRUE(beginSearch(st, req, none));
-    const auto deciding = std::find(st.nails.slots.begin(), st.nails.slots.end(), 46);
-    ASSERT_NE(deciding, st.nails.slots.end());
-    const int k = static_cast<int>(deciding - st.nails.slots.begin());
-    std::vector<std::pair<uint64_t, TuneMove>> byShare;
-    for (const TuneMove& m : singleMoves(st.start, st.start, st.nails, k, req.radius))
-        byShare.emplace_back(exactTotals(movedLayout(st.start, st.nails, m)).visits[2], m);
-    std::sort(byShare.begin(), byShare.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<std::pair<uint64_t, TuneMove>> byShare = decidingMoves(st, req);
+    ASSERT_FALSE(byShare.empty());
+    const int k = byShare.front().second.nails[0];
     const uint64_t startShare = st.ex.counts[2];
     ASSERT_LT(byShare.front().first, startShare);
     ASSERT_GT(byShare.back().first, startShare);
@@ -278,18 +287,12 @@ TEST(TunePhases, GrowDrawsMoreOfTheSameBallsUpToTheMost) {
 // The move of the splitter's deciding nail that gives pocket 2 the most, taken on the search
 // balls as takeMove takes it, waiting for its confirmation.
 TuneMove takeBestByHand(TuneState& st, const TuneRequest& req) {
-    const auto deciding = std::find(st.nails.slots.begin(), st.nails.slots.end(), 46);
-    EXPECT_NE(deciding, st.nails.slots.end());
-    const int k = static_cast<int>(deciding - st.nails.slots.begin());
-    std::vector<std::pair<uint64_t, TuneMove>> byShare;
-    for (const TuneMove& m : singleMoves(st.start, st.start, st.nails, k, req.radius))
-        byShare.emplace_back(exactTotals(movedLayout(st.start, st.nails, m)).visits[2], m);
-    std::sort(byShare.begin(), byShare.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const TuneMove best = decidingMoves(st, req).back().second;
     Round round;
     round.done = true;
-    round.clear.push_back(RoundMove{byShare.front().second, {}});
+    round.clear.push_back(RoundMove{best, {}});
     EXPECT_TRUE(takeMove(st, round));
-    return byShare.front().second;
+    return best;
 }
 
 // Growing while a move waits keeps the first balls' records over the layout the search stands

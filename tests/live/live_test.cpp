@@ -299,6 +299,16 @@ TEST(LiveExact, TheReachFlagsEveryPlaceWithinContactAndNoneAFewPixelsBeyond) {
     EXPECT_GT(passedBy, 500);
 }
 
+// Waits up to two minutes for the worker's exact figures of t.
+bool waitForExact(LiveWorker& w, const NailTable& t) {
+    for (int i = 0; i < 120000; ++i) {
+        w.take();
+        if (w.front().valid && w.front().exact && sameTable(w.front().table, t)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches) {
     const NailTable a = classicWithRoom();
     NailTable b = a;
@@ -309,14 +319,7 @@ TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches
     settings.firstPhase = 180;
     settings.lastPhase = 180;
     LiveWorker w(settings);
-    auto waitExact = [&w](const NailTable& t) {
-        for (int i = 0; i < 120000; ++i) {
-            w.take();
-            if (w.front().valid && w.front().exact && sameTable(w.front().table, t)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    };
+    auto waitExact = [&w](const NailTable& t) { return waitForExact(w, t); };
     offerSurely(w, a);
     ASSERT_TRUE(waitFor(w, a));
     EXPECT_EQ(w.front().balls, kBalls) << "the sampled figures come first";
@@ -352,11 +355,7 @@ TEST(LiveWorker, ASearchStartsFromTheBoardsExactFigures) {
     settings.lastPhase = 180;
     LiveWorker w(settings);
     offerSurely(w, a);
-    for (int i = 0; i < 120000 && !(w.front().valid && w.front().exact); ++i) {
-        w.take();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(w.front().exact);
+    ASSERT_TRUE(waitForExact(w, a));
     const LiveFigures exact = w.front();
     TuneTarget target{};
     target.pocket = 2;
