@@ -287,7 +287,7 @@ TEST(TunePhases, GrowDrawsMoreOfTheSameBallsUpToTheMost) {
 // The move of the splitter's deciding nail that gives pocket 2 the most, taken on the search
 // balls as takeMove takes it, waiting for its confirmation.
 TuneMove takeBestByHand(TuneState& st, const TuneRequest& req) {
-    const TuneMove best = decidingMoves(st, req).back().second;
+    TuneMove best = decidingMoves(st, req).back().second;
     Round round;
     round.done = true;
     round.clear.push_back(RoundMove{best, {}});
