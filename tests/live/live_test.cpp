@@ -299,6 +299,16 @@ TEST(LiveExact, TheReachFlagsEveryPlaceWithinContactAndNoneAFewPixelsBeyond) {
     EXPECT_GT(passedBy, 500);
 }
 
+// A worker whose exact figures are those of one phase of the sweep, at the caller's priority.
+LiveSettings exactOverOnePhase() {
+    LiveSettings settings{kBalls, 2, false};
+    settings.exact = true;
+    settings.background = false;
+    settings.firstPhase = 180;
+    settings.lastPhase = 180;
+    return settings;
+}
+
 // Waits up to two minutes for the worker's exact figures of t.
 bool waitForExact(LiveWorker& w, const NailTable& t) {
     for (int i = 0; i < 120000; ++i) {
@@ -313,12 +323,7 @@ TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches
     const NailTable a = classicWithRoom();
     NailTable b = a;
     b.slot[64].x += 3;
-    LiveSettings settings{kBalls, 2, false};
-    settings.exact = true;
-    settings.background = false;
-    settings.firstPhase = 180;
-    settings.lastPhase = 180;
-    LiveWorker w(settings);
+    LiveWorker w(exactOverOnePhase());
     auto waitExact = [&w](const NailTable& t) { return waitForExact(w, t); };
     offerSurely(w, a);
     ASSERT_TRUE(waitFor(w, a));
@@ -348,12 +353,7 @@ TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches
 // the first status it publishes, before its own flight of the launches is done.
 TEST(LiveWorker, ASearchStartsFromTheBoardsExactFigures) {
     const NailTable a = classicWithRoom();
-    LiveSettings settings{kBalls, 2, false};
-    settings.exact = true;
-    settings.background = false;
-    settings.firstPhase = 180;
-    settings.lastPhase = 180;
-    LiveWorker w(settings);
+    LiveWorker w(exactOverOnePhase());
     offerSurely(w, a);
     ASSERT_TRUE(waitForExact(w, a));
     const LiveFigures exact = w.front();
