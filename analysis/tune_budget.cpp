@@ -35,14 +35,7 @@ bool growWaiting(TuneState& st) {
     kept.swap(st.balls.records);
     drawSearchBalls(st.ex, grown, req.seed, st.balls);
     std::copy(kept.begin(), kept.end(), st.balls.records.begin());
-    std::vector<uint64_t> reflown;
-    const TuneMove whole = differenceOf(st.confirmed, st.layout, st.nails);
-    for (uint32_t j : launchesReached(st.balls.records, whole, n, grown)) reflown.push_back(j);
-    uint64_t frames = 0;
-    flySearchBalls(st.layout, st.balls.set, st.nails, &reflown, req.threads, nullptr, st.balls.records, &st.balls.from,
-                   &frames, req.ranks);
-    st.out.flights += reflown.size();
-    st.out.spent += flightsOfFrames(st, frames);
+    flyBallsAgain(st, st.layout, differenceOf(st.confirmed, st.layout, st.nails), n, grown, st.balls.records);
     st.refused.clear();
     return true;
 }
@@ -59,8 +52,7 @@ bool grow(TuneState& st, TuneStop& why) {
 
 uint64_t confirmationCost(const TuneState& st, const NailTable& layout, const std::vector<LaunchRecord>& records) {
     const TuneMove whole = differenceOf(st.confirmed, layout, st.nails);
-    uint32_t mask = 0;
-    for (int k : whole.nails) mask |= uint32_t{1} << k;
+    const uint32_t mask = maskOf(whole);
     // How much longer (or shorter) the search balls the moves reach fly now than they did over
     // the confirmed layout: the launches of the confirmation are drawn alike.
     double now = 0.0, before = 0.0;

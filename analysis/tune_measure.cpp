@@ -41,13 +41,13 @@ auto framesFlown(const LaunchRecord& r, const ResumeStates* from, const ResumeSt
     return r.frames - (from != nullptr && states[k] != nullptr ? states[k]->frames : 0);
 }
 
+}  // namespace
+
 uint32_t maskOf(const TuneMove& move) {
     uint32_t m = 0;
     for (int k : move.nails) m |= uint32_t{1} << k;
     return m;
 }
-
-}  // namespace
 
 MovableNails movableNails(const NailTable& start, const std::vector<int>& slots, int radius) {
     MovableNails out;
@@ -96,19 +96,14 @@ bool flyKeepingStates(const NailTable& layout, const LaunchSet& set, const Movab
     from.assign(set.size(), nullptr);
     store.clear();
     std::vector<uint64_t> part;
+    ResumeStates none;  // every launch from the shooter
     for (uint64_t at = 0; at < set.size(); at += kChunk) {
         const uint64_t end = std::min(set.size(), at + kChunk);
         part.clear();
         for (uint64_t i = at; i < end; ++i) part.push_back(i);
-        FlightsRequest req{};
-        req.launches = &set;
-        req.layout = layout;
-        req.threads = threads;
+        FlightsRequest req = partRequest(set, layout, threads, kStuckFrames, part, nullptr, none, cancel, ranks);
         req.keepOutcomes = true;
         req.keepStatesFor = &watched;
-        req.only = &part;
-        req.cancel = cancel;
-        req.ranks = ranks;
         RunProgress chunkProgress;
         if (progress) chunkProgress = [&progress, at](uint64_t done, double s) { progress(at + done, s); };
         Flights f = flyLaunches(req, chunkProgress);

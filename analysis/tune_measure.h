@@ -93,6 +93,9 @@ struct MoveChange {
 // The layout with the move's nails set at their new places through the nail table's setter.
 NailTable movedLayout(const NailTable& layout, const MovableNails& nails, const TuneMove& move);
 
+// Bit k set for each movable nail k that the move moves.
+uint32_t maskOf(const TuneMove& move);
+
 // The launches of [first, last) of the ones given whose records the move can change: ascending.
 std::vector<uint32_t> launchesReached(const std::vector<LaunchRecord>& balls, const TuneMove& move, uint64_t first,
                                       uint64_t last);

@@ -146,6 +146,17 @@ bool mayMove(const TuneState& st, const std::vector<int>& group) {
 
 }  // namespace
 
+void flyBallsAgain(TuneState& st, const NailTable& layout, const TuneMove& move, uint64_t first, uint64_t last,
+                   std::vector<LaunchRecord>& records) {
+    std::vector<uint64_t> again;
+    for (uint32_t j : launchesReached(records, move, first, last)) again.push_back(j);
+    uint64_t frames = 0;
+    flySearchBalls(layout, st.balls.set, st.nails, &again, st.req->threads, nullptr, records, &st.balls.from, &frames,
+                   st.req->ranks);
+    st.out.flights += again.size();
+    st.out.spent += flightsOfFrames(st, frames);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
@@ -278,16 +289,8 @@ bool takeMove(TuneState& st, const Round& round) {
             ++st.out.rejectedStuck;
             continue;
         }
-        // The search balls the nails can reach fly again over the new layout, each from where it
-        // first came near a movable nail; no other can change.
-        std::vector<uint64_t> reflown;
-        for (uint32_t i : launchesReached(st.balls.records, cand.move, 0, n)) reflown.push_back(i);
         std::vector<LaunchRecord> records = st.balls.records;
-        uint64_t frames = 0;
-        flySearchBalls(next, st.balls.set, st.nails, &reflown, req.threads, nullptr, records, &st.balls.from, &frames,
-                       req.ranks);
-        st.out.flights += reflown.size();
-        st.out.spent += flightsOfFrames(st, frames);
+        flyBallsAgain(st, next, cand.move, 0, n, records);
         // A move that keeps balls on the board much longer can make the confirmation of what is
         // taken cost more than the budget has left: it is not taken.
         if (st.out.spent + confirmationCost(st, next, records) > st.budget) {

@@ -70,6 +70,12 @@ struct TuneState {
 // What flights of so many stepped frames spend of the budget: flights of the start's mean length.
 uint64_t flightsOfFrames(const TuneState& st, uint64_t frames);
 
+// The search balls first .. last - 1 that move can reach (by their records) flown again over
+// layout into records, each from where it first came near a movable nail (no other ball can
+// fly otherwise); what they cost spent.
+void flyBallsAgain(TuneState& st, const NailTable& layout, const TuneMove& move, uint64_t first, uint64_t last,
+                   std::vector<LaunchRecord>& records);
+
 double secondsSince(std::chrono::steady_clock::time_point t);
 
 // begin: false when cancelled before the start was flown over the confirmation launches.
