@@ -119,13 +119,6 @@ struct World {
     CentreBox* centres;
 };
 
-// How far a span may take the ball from where it was planned: the nails its cell lists are then
-// all it can touch.
-constexpr double kSpanHorizon = kGridHorizon - 0.01;
-
-// How far from a watched place of this radius a span's start may be and still come near it.
-constexpr double watchWithin(double radius) { return radius + kMargin + kSpanHorizon + kMargin; }
-
 // The watched places within contact of the ball's tested centre, at a substep tested in full.
 void noteWatched(WatchList* watch, double x, double y) {
     if (watch == nullptr) return;
@@ -451,27 +444,6 @@ void stepBall(Ball& ball, const NailTable& nails, const WallTable& walls, Pocket
     c.valid = planned;
     c.generation = tables.generation;
     c.end = ball;
-}
-
-void indexWatch(WatchList& w) {
-    // A cell's edges as gridColumn and gridRow draw them: the outer cells reach to infinity. A
-    // place counts for a cell when it lies within its distance (and a pixel more, for the
-    // rounding of the span's own test) of some point of it.
-    auto edge = [](int i, int last) { return i == 0 ? -HUGE_VAL : i > last ? HUGE_VAL : i * double{kGridCell}; };
-    for (int row = 0; row < kGridRows; ++row) {
-        for (int col = 0; col < kGridCols; ++col) {
-            uint32_t bits = 0;
-            for (int k = 0; k < w.count; ++k) {
-                const double within = watchWithin(watchRadius(w, k)) + 1.0;
-                const double dx =
-                    std::max({edge(col, kGridCols - 1) - w.x[k], 0.0, w.x[k] - edge(col + 1, kGridCols - 1)});
-                const double dy =
-                    std::max({edge(row, kGridRows - 1) - w.y[k], 0.0, w.y[k] - edge(row + 1, kGridRows - 1)});
-                bits |= dx * dx + dy * dy <= within * within ? uint32_t{1} << k : 0;
-            }
-            w.cells[row * kGridCols + col] = bits;
-        }
-    }
 }
 
 }  // namespace pel

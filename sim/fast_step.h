@@ -14,6 +14,7 @@
 #include "sim/nail_grid.h"
 #include "sim/pockets.h"
 #include "sim/walls.h"
+#include "sim/watch_list.h"
 
 namespace pel {
 
@@ -23,36 +24,6 @@ struct Obstacle {
     int index;    // the wall's or pocket's record
     int clear;    // substeps of the span up to which it surely is not touched
 };
-
-// Places a caller asks about: whether some substep tested the ball's centre within contact
-// distance of them (where a nail standing there would have been touched). A flight that never
-// came that near a place flies the same with a nail added there, which is what lets an
-// experiment fly again only the balls that a new nail can change. A place may be watched from
-// farther than contact: a flight never that near it is never in contact of any place within
-// the difference, wherever a nail may go there. Watching changes nothing of the flight.
-inline constexpr int kMaxWatch = 32;
-struct WatchList {
-    int count;
-    double x[kMaxWatch], y[kMaxWatch];
-    // 0: within contact, the nail's own test; else within this distance (more than contact).
-    double radius[kMaxWatch];
-    uint32_t near;  // bit k: place k was that near at a tested substep since it was cleared
-    // Bit k of cells[c]: place k may come within its distance of a span planned in grid cell c
-    // (indexWatch). A span looks only at its cell's places: most lie far from any one cell.
-    uint32_t cells[kGridCells];
-};
-
-// Fills the cells of a list whose places are set; before the first flight that watches them.
-void indexWatch(WatchList& w);
-
-// Whether a centre at (x, y) is as near watched place k as the list asks.
-inline bool watchedNear(const WatchList& w, int k, double x, double y) {
-    if (w.radius[k] == 0.0) return touchesNail(x, y, w.x[k], w.y[k]);
-    double dx = w.x[k] - x;
-    double dy = w.y[k] - y;
-    return dy * dy + dx * dx <= w.radius[k] * w.radius[k];
-}
-inline double watchRadius(const WatchList& w, int k) { return w.radius[k] == 0.0 ? kNailContact : w.radius[k]; }
 
 // The box round the centres at which the substeps tested the nails (after each substep's move,
 // before a bounce puts the ball back): a nail standing farther than contact from every one of

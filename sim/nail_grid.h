@@ -21,6 +21,9 @@ inline constexpr int kGridCells = kGridCols * kGridRows;
 // more instructions; 27, 32 and 48 px more of both).
 inline constexpr int kGridReach = 45;
 inline constexpr double kGridHorizon = kGridReach - 23;
+// How far a span may take the ball from where it was planned (the horizon less a hair): the
+// nails its cell lists are then all it can touch.
+inline constexpr double kSpanHorizon = kGridHorizon - 0.01;
 // A nail's reach box spans at most this many cells per axis.
 inline constexpr int kGridSpan = (2 * kGridReach) / kGridCell + 2;
 
