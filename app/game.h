@@ -23,8 +23,9 @@
 
 namespace pel {
 
-// Every table of the running game; one instance lives for the whole run.
-struct Game {
+// Every table of the running game; one instance lives for the whole run. Its lines are its own:
+// the flights give each thread a game, written every frame (see StepContext).
+struct alignas(64) Game {
     FrameInput input;  // this frame's sample: the counters, the pointer, the typed character
     NailTable nails;
     GuideAnchor guide;

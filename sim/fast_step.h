@@ -102,8 +102,10 @@ struct StepObserver {
 };
 
 // Zero-initialise it (StepContext{}) before the first step; it needs nothing else. Large (about
-// 100 KB): keep it in static storage or on the heap, beside the game it steps.
-struct StepContext {
+// 64 KB): keep it in static storage or on the heap, beside the game it steps. It begins and ends on
+// a cache line of its own: each thread steps with one, and a line shared with the next thread's
+// game, written every frame, cost up to a fifth of the CPU time of a many-thread run.
+struct alignas(64) StepContext {
     TableCache tables;
     SpanCarry carry;
     StepObserver observer;
