@@ -9,8 +9,21 @@ namespace pel {
 namespace {
 
 // Shared by every table of every thread: a value handed out once is never handed out again,
-// which is what lets a generation stand for contents across copies and games.
+// which is what lets a generation stand for contents across copies and games. Each thread takes
+// a block of values at a time: a flight marks its game's table when it starts, and a counter
+// every thread wrote for every launch kept its cache line moving between cores.
 std::atomic<uint64_t> lastGeneration{0};
+constexpr uint64_t kGenerationBlock = 4096;
+
+uint64_t nextGeneration() {
+    thread_local uint64_t next = 0;
+    thread_local uint64_t end = 0;
+    if (next == end) {
+        next = lastGeneration.fetch_add(kGenerationBlock, std::memory_order_relaxed) + 1;
+        end = next + kGenerationBlock;
+    }
+    return next++;
+}
 
 void changed(NailTable& nails) {
     if (nails.generation != 0) touchNails(nails);
@@ -18,7 +31,7 @@ void changed(NailTable& nails) {
 
 }  // namespace
 
-void touchNails(NailTable& nails) { nails.generation = lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1; }
+void touchNails(NailTable& nails) { nails.generation = nextGeneration(); }
 
 void setNail(NailTable& nails, int slot, const Nail& nail) {
     nails.slot[slot] = nail;
