@@ -125,7 +125,10 @@ bool measureFinalists(const RoundRequest& r, uint64_t screenBalls, const PocketS
 Round runRound(const RoundRequest& r) {
     Round out;
     const uint64_t n = r.n;
-    const uint64_t screenBalls = std::max<uint64_t>(1, n / 4);
+    // The screen only picks the finalists, and it flies every move of every nail of the round:
+    // an eighth of the balls leaves most of them to the finalists' test, and a round cheap
+    // enough that the budget reaches the moves found late (a quarter found fewer).
+    const uint64_t screenBalls = std::max<uint64_t>(1, n / 8);
     const uint64_t restBalls = n - std::min(n, screenBalls);
     const PocketSigns signs = slopes(r.target, r.shares);
     const double current = objectiveOf(r.target, r.shares);

@@ -1,4 +1,4 @@
-// One round of the tune search: the moves of a few groups of nails, screened on a quarter of
+// One round of the tune search: the moves of a few groups of nails, screened on an eighth of
 // the search balls and measured on the rest, so that a move is judged on balls it was not
 // chosen on; the result is the moves whose gain there stands clear of the paired noise.
 #pragma once
