@@ -2,12 +2,14 @@
 // last bit, over the example boards and over the cases where a skipped test would matter most.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/launch.h"
@@ -401,6 +403,30 @@ TEST(NailMark, EqualSlotsAnswerWithOrWithoutAMark) {
     touchNails(bare);
     EXPECT_NE(bare.generation, 0u);
     EXPECT_NE(bare.generation, copy.generation);
+}
+
+// Threads take their marks in blocks: no two tables marked anywhere may share one, however
+// many threads mark at once and however far past a block each goes.
+TEST(NailMark, MarksTakenOnManyThreadsAreAllDifferent) {
+    constexpr int kThreads = 4;
+    constexpr int kEach = 10000;  // past two blocks of each thread
+    std::vector<std::vector<uint64_t>> marks(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&marks, t] {
+            NailTable n{};
+            for (int k = 0; k < kEach; ++k) {
+                touchNails(n);
+                marks[static_cast<size_t>(t)].push_back(n.generation);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    std::vector<uint64_t> all;
+    for (const auto& m : marks) all.insert(all.end(), m.begin(), m.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_NE(all.front(), 0u);  // 0 stays "no mark"
 }
 
 TEST(NailMark, TheGridIsKeptOnlyForTheContentsItWasBuiltFor) {
