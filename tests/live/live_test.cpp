@@ -324,28 +324,27 @@ TEST(LiveWorker, ExactFiguresFollowTheSampledOnesAndAnEditFliesOnlyWhatItReaches
     NailTable b = a;
     b.slot[64].x += 3;
     LiveWorker w(exactOverOnePhase());
-    auto waitExact = [&w](const NailTable& t) { return waitForExact(w, t); };
     offerSurely(w, a);
     ASSERT_TRUE(waitFor(w, a));
     EXPECT_EQ(w.front().balls, kBalls) << "the sampled figures come first";
-    ASSERT_TRUE(waitExact(a));
+    ASSERT_TRUE(waitForExact(w, a));
     expectExactStats(w.front(), a, fewPhases());
     offerSurely(w, b);
-    ASSERT_TRUE(waitExact(b));
+    ASSERT_TRUE(waitForExact(w, b));
     expectExactStats(w.front(), b, fewPhases());
     EXPECT_TRUE(w.front().paired);
     EXPECT_LT(w.exactFlights(), fewPhases().size());
     const LiveFigures underB = w.front();
     // Back to a: its exact figures from b's, the change the move's the other way round.
     offerSurely(w, a);
-    ASSERT_TRUE(waitExact(a));
+    ASSERT_TRUE(waitForExact(w, a));
     expectExactStats(w.front(), a, fewPhases());
     for (int p = 0; p < kPocketCount; ++p) EXPECT_EQ(w.front().diff[p].mean, -underB.diff[p].mean) << p;
     // To b and back before b's exact figures are likely done: a's come back, whichever way.
     offerSurely(w, b);
     ASSERT_TRUE(waitFor(w, b));
     offerSurely(w, a);
-    ASSERT_TRUE(waitExact(a));
+    ASSERT_TRUE(waitForExact(w, a));
     expectExactStats(w.front(), a, fewPhases());
 }
 
