@@ -118,12 +118,14 @@ PY
 }
 
 # pel_start BINARY ARG...: the program in $WORK/run, its output appended to $WORK/stdout.txt and
-# stderr.txt; waits for its window.
+# stderr.txt; waits for its window. The window is looked for by the program's process and by its
+# being shown as well as by its title: a window of that title that is not the program's shown one
+# (seen once under load: its id was gone when it was focused) would send every key elsewhere.
 pel_start() {
     cd "$WORK/run" || fail "no working directory"
     "$@" >>"$WORK/stdout.txt" 2>>"$WORK/stderr.txt" &
     PID=$!
-    WID=$(timeout 10 xdotool search --sync --name '^PELMORA( - .*)?$' | head -n 1)
+    WID=$(timeout 10 xdotool search --sync --all --pid "$PID" --onlyvisible --name '^PELMORA( - .*)?$' | head -n 1)
     [ -n "$WID" ] || fail "no window titled PELMORA within 10 s"
 }
 
