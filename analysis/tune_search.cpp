@@ -362,11 +362,15 @@ bool mustStop(TuneState& st, TuneStop& why) {
     }
     // What the budget left buys at the rate of the latest gain: the gain of the last move taken
     // over the search's flights from the move before it to now (the rounds since it included;
-    // not the confirmations, which every gain needs once whatever the search's way to it).
+    // not the confirmations, which every gain needs once whatever the search's way to it). What
+    // is left is what the confirmation of the moves waiting leaves: that part is spent whatever
+    // the search does next.
     if (st.lastGain > 0.0) {
         const double gained = objectiveOf(req.target, st.startShares) - objectiveOf(req.target, st.shares);
         const uint64_t spent = std::max<uint64_t>(1, st.out.spent - st.confirmSpent - st.flightsAtTakeBefore);
-        double buys = st.lastGain * static_cast<double>(st.budget - st.out.spent) / static_cast<double>(spent);
+        const uint64_t owed = st.pending.empty() ? 0 : confirmationCost(st, st.layout, st.balls.records);
+        const uint64_t left = st.budget - std::min(st.budget, st.out.spent + owed);
+        double buys = st.lastGain * static_cast<double>(left) / static_cast<double>(spent);
         if (req.target.shares) buys = std::min(buys, distanceOf(req.target, st.shares));
         if (gained > 0.0 && buys < kWorthGaining * gained) {
             why = TuneStop::LittleGain;

@@ -366,5 +366,30 @@ TEST(TunePhases, StopsWhenTheBudgetLeftWouldBuyLittle) {
     EXPECT_EQ(why, TuneStop::LittleGain);
 }
 
+// What the confirmation of the moves waiting will spend is spent whatever the search does next:
+// the rate at which the search would go on with nothing waiting stops it once that confirmation
+// leaves the budget only half of what is left.
+TEST(TunePhases, WhatTheWaitingMovesOweIsNotLeftToTheSearch) {
+    TuneRequest req = splitter();
+    req.budget = 100000000;
+    TuneState st;
+    const TuneProgress none;
+    ASSERT_TRUE(beginSearch(st, req, none));
+    takeBestByHand(st, req);
+    const uint64_t owed = confirmationCost(st, st.layout, st.balls.records);
+    ASSERT_GT(owed, 0u);
+    st.budget = st.out.spent + 2 * owed;
+    st.shares = st.startShares;
+    st.shares[2] += 10.0;  // ten points gained
+    st.flightsAtTakeBefore = st.out.spent - st.confirmSpent - 1000;
+    st.lastGain = 10.0 * 0.06 * 1000.0 / static_cast<double>(2 * owed);
+    TuneState nothingWaiting = st;
+    nothingWaiting.pending.clear();
+    TuneStop why{};
+    EXPECT_FALSE(mustStop(nothingWaiting, why));
+    ASSERT_TRUE(mustStop(st, why));
+    EXPECT_EQ(why, TuneStop::LittleGain);
+}
+
 }  // namespace
 }  // namespace pel
