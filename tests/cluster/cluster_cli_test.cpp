@@ -171,13 +171,14 @@ TEST(ClusterCli, BadInputGivesOneMessageAndTheSameStatusOnEveryRank) {
 
 // mpirun binds each of two ranks to a core of its own: on a machine with more cores that leaves
 // cores idle, which the program says once; unbound, the two ranks share the cores and nothing is
-// said.
+// said. A run uses no more threads than it has blocks of balls: there are enough balls here for
+// a thread on each core of a large machine.
 TEST(ClusterCli, TwoRanksBoundToACoreEachAreWarnedOfTheIdleCores) {
     cpu_set_t mask;
     CPU_ZERO(&mask);
     ASSERT_EQ(::sched_getaffinity(0, sizeof mask, &mask), 0);
     const int cores = CPU_COUNT(&mask);
-    const std::string args = " stats --balls 300 --json --layout " + source("layouts/sparse.dat");
+    const std::string args = " stats --balls 20000 --json --layout " + source("layouts/sparse.dat");
     Result bound = simrun::run(mpirun(2, "--bind-to core") + args);
     ASSERT_EQ(bound.status, 0) << bound.err;
     EXPECT_EQ(occurrences(bound.err, "pelmora-sim-mpi: on "), cores > 2 ? 1u : 0u) << bound.err;
