@@ -295,6 +295,13 @@ TuneMove takeBestByHand(TuneState& st, const TuneRequest& req) {
     return best;
 }
 
+// The search begun with its best move taken by hand, waiting for its confirmation.
+void beginWithOneMoveWaiting(TuneState& st, const TuneRequest& req, const TuneProgress& none) {
+    ASSERT_TRUE(beginSearch(st, req, none));
+    takeBestByHand(st, req);
+    ASSERT_EQ(st.pending.size(), 1u);
+}
+
 // Growing while a move waits keeps the first balls' records over the layout the search stands
 // on and flies the new balls there where the move reaches them: every ball's record is then
 // that of flying it over the moved layout from the shooter. With no room left in the budget for
@@ -304,9 +311,7 @@ TEST(TunePhases, GrowingWhileMovesWaitFliesTheNewBallsOverThem) {
     req.budget = 100000000;
     TuneState st;
     const TuneProgress none;
-    ASSERT_TRUE(beginSearch(st, req, none));
-    takeBestByHand(st, req);
-    ASSERT_EQ(st.pending.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(beginWithOneMoveWaiting(st, req, none));
     st.sweepStarted = st.out.spent;
     ASSERT_TRUE(growWaiting(st));
     ASSERT_EQ(st.balls.at.size(), 600u);
@@ -374,8 +379,7 @@ TEST(TunePhases, WhatTheWaitingMovesOweIsNotLeftToTheSearch) {
     req.budget = 100000000;
     TuneState st;
     const TuneProgress none;
-    ASSERT_TRUE(beginSearch(st, req, none));
-    takeBestByHand(st, req);
+    ASSERT_NO_FATAL_FAILURE(beginWithOneMoveWaiting(st, req, none));
     const uint64_t owed = confirmationCost(st, st.layout, st.balls.records);
     ASSERT_GT(owed, 0u);
     st.budget = st.out.spent + 2 * owed;
