@@ -15,7 +15,7 @@ const LaunchLine& launchLine() {
 FlightState flightStateOf(const Game& game, int64_t frames) {
     FlightState s{};
     s.ball = game.ball;
-    for (int i = 0; i < kPocketRecords; ++i) {
+    for (int i = 0; i < kPocketCount; ++i) {
         const Pocket& p = game.pockets.pocket[i];
         s.hits[i] = p.hits;
         s.inside[i] = p.inside;
@@ -45,7 +45,7 @@ namespace {
 // The game taken up from a state of the flight: the ball and the pockets' counts.
 void takeUp(Game& game, const FlightState& from) {
     game.ball = from.ball;
-    for (int i = 0; i < kPocketRecords; ++i) {
+    for (int i = 0; i < kPocketCount; ++i) {
         Pocket& p = game.pockets.pocket[i];
         p.hits = from.hits[i];
         p.inside = from.inside[i];

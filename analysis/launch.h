@@ -53,10 +53,12 @@ struct Launched {
 };
 
 // A flight at the start of one of its stepped frames: what a flight can be taken up again from.
-// The rest of the game is as the launch left it (the shooter stopped, nothing pressed).
+// The rest of the game is as the launch left it (the shooter stopped, nothing pressed). Only the
+// counting pockets are held: the other records are never enabled, so no flight changes them, and
+// a search keeps millions of these.
 struct FlightState {
     Ball ball;
-    int32_t hits[kPocketRecords], inside[kPocketRecords], total[kPocketRecords];
+    int32_t hits[kPocketCount], inside[kPocketCount], total[kPocketCount];
     int64_t frames;  // stepped frames flown before it
 };
 
