@@ -10,6 +10,7 @@ echo "lint: clang-format clean (${#files[@]} files)"
 mapfile -t sources < <(git ls-files 'core/*.cpp' 'app/*.cpp' 'board/*.cpp' 'sim/*.cpp' 'render/*.cpp' 'platform/*.cpp' \
   'analysis/*.cpp' 'live/*.cpp' 'window/*.cpp' 'tools/*.cpp' 'cluster/*.cpp' 'python/*.cpp')
 log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 if printf '%s\n' "${sources[@]}" | xargs -P 2 -n 4 clang-tidy -p "$build" --quiet > "$log" 2>&1; then
   echo "lint: clang-tidy clean (${#sources[@]} files)"
 else

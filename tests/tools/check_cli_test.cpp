@@ -180,6 +180,7 @@ TEST(Check, AnIncompleteReadIsAFindingAndEveryReportSaysIt) {
     json whole = runJson("stats --balls 20 --layout " + source("layouts/default.dat"));
     EXPECT_EQ(whole["layout_read"], json::parse(R"({"complete": true, "line": null, "column": null, "slots": 150,
                                                     "partial": null, "nails": 73})"));
+    std::remove(path.c_str());
 }
 
 TEST(CheckCli, BadInputExitsTwoNamingTheFlagOrFile) {

@@ -2,6 +2,7 @@
 // trace and replay's bad input and unwritable output, and the help of each.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,8 @@ TEST(SimCli, TraceAndReplaySayAnIncompleteReadOnStderrOnly) {
     EXPECT_EQ(a.out, b.out);
     EXPECT_EQ(b.err, "");
     EXPECT_NE(a.err.find("reading stopped at line 30, column 2 (';')"), std::string::npos) << a.err;
+    std::remove(cut.c_str());
+    std::remove(whole.c_str());
 }
 
 // Without --dir, replay works on a copy of the calling folder's files in a new temporary folder
@@ -98,7 +101,7 @@ TEST(SimCli, ReplayWithoutDirLeavesTheCallingFolderAlone) {
     const std::string folder = copy.err.substr(at, copy.err.find('\n', tag) - at);
     EXPECT_EQ(simrun::readFile(folder + "/nailData.dat"), simrun::readFile(other + "/nailData.dat"));
     EXPECT_NE(copy.err.find("reading stopped at line 30"), std::string::npos) << copy.err;
-    std::system(("rm -rf '" + folder + "' '" + here + "' '" + other + "'").c_str());
+    std::system(("rm -rf '" + folder + "' '" + here + "' '" + other + "' '" + script + "'").c_str());
 }
 
 TEST(SimCli, HelpOnTheProgramAndEverySubCommand) {
