@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/files.h"
 #include "support/sim_run.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST(Check, AnIncompleteReadIsAFindingAndEveryReportSaysIt) {
     std::string typo = simrun::readFile(source("layouts/default.dat"));
     typo[typo.find("\n1,291,100") + 2] = ';';
     const std::string path = tempPath("typo.dat");
-    std::ofstream(path, std::ios::binary) << typo;
+    pel::test::writeFile(path, typo);
     const json read = json::parse(R"({"complete": false, "line": 30, "column": 2, "slots": 29, "partial": 29,
                                       "nails": 30})");
     json j = runJson("check --balls 0 --layout '" + path + "'", 1);

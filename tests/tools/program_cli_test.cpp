@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/sim_run.h"
 
 namespace {
@@ -53,7 +53,7 @@ std::string typoLayout() {
     return bytes;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using pel::test::writeFile;
 
 // trace and replay say where a reading stopped on stderr alone: their stdout is what the same
 // table read to its end gives.
